@@ -1,0 +1,27 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace qelini {
+
+// Whitespace as the console and the number readers understand it: space, tab,
+// line feed, carriage return, vertical tab and form feed.
+constexpr bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// The integer at the start of `text`: leading whitespace, an optional sign,
+// then decimal digits up to the first non-digit; no digits give 0. Overflow
+// wraps around modulo 2^32 into a signed 32-bit result.
+std::int32_t integer_prefix(std::string_view text);
+
+// The floating-point number at the start of `text`: leading whitespace, an
+// optional sign, digits with an optional '.' and fraction, then an optional
+// exponent introduced by e, E, d or D. Reading stops at the first character
+// that does not fit. Infinity and NaN names and hexadecimal are not numbers
+// here; text that begins with no number gives 0.0. Too large a magnitude
+// gives an infinity, too small a zero.
+double floating_prefix(std::string_view text);
+
+}  // namespace qelini
