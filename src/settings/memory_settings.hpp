@@ -7,7 +7,7 @@
 namespace qelini {
 
 // Records kept in memory, for running the whole dialogue without a file.
-class MemorySettings final : public SettingsSink {
+class MemorySettings : public SettingsSink {
 public:
     void write_setting(std::string_view key, std::string_view value) override {
         text.append(key).append(1, ' ').append(value).append(1, '\n');

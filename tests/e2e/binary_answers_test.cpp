@@ -1,0 +1,142 @@
+// Answers piped into the built binary, and the records and texts they give.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "binary_run.hpp"
+
+namespace qelini {
+namespace {
+
+using testing::run_binary;
+
+const std::string preset_later = " 1000 3 60 1 4 1 1 1 0 1 1 0\n";
+const std::string accepted_pass = " 1000 100 1.25 1.25 ok 1";
+const std::string accepted_records = "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n";
+const std::string later_records =
+    "lagpeak 1000\nlagtimeout 30\nlagbare 60\nqelsickremove 1\nlagpent 4\nlagsick 1\n"
+    "qelmanageobservers 1\nlaginvisible 1\nlagverbose 0\nlagslag 1\nlagsuicide 1\nnoqelhelp 0\n";
+
+// The value of the first record with `key`, or "<none>".
+std::string value_of(const std::string& records, const std::string& key) {
+    const std::string start = key + " ";
+    for (std::size_t at = 0; at < records.size();) {
+        const std::size_t end = records.find('\n', at);
+        const std::string line = records.substr(at, end - at);
+        if (line.rfind(start, 0) == 0) {
+            return line.substr(start.size());
+        }
+        at = end == std::string::npos ? records.size() : end + 1;
+    }
+    return "<none>";
+}
+
+std::size_t count_of(const std::string& text, const std::string& part) {
+    std::size_t count = 0;
+    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+TEST(BinaryAnswers, RemoveModeChoosesTextsAndIsWrittenAsConverted) {
+    struct Case {
+        std::string answer;
+        std::string written;
+        bool removal;
+    };
+    const Case cases[] = {
+        {"0", "0", false}, {"1", "1", true},  {"2", "2", true},     {"-1", "-1", true},
+        {"1x", "1", true}, {"x", "0", false}, {"0.9", "0", false},
+    };
+    const std::string out_of_action = "action once they unfreeze? (Example 4) : ";
+    const std::string invulnerable = "sick players to have? (Example 10) : ";
+    for (const auto& c : cases) {
+        const auto run = run_binary("1 1000 3 60 " + c.answer + " 4 1 1 1 0 1 1 0\n");
+        SCOPED_TRACE("qelsickremove answer " + c.answer);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(value_of(run.settings, "qelsickremove"), c.written);
+        EXPECT_EQ(count_of(run.output, out_of_action), c.removal ? 1U : 0U);
+        EXPECT_EQ(count_of(run.output, invulnerable), c.removal ? 0U : 1U);
+        EXPECT_EQ(count_of(run.output, "wears off?\n(Try 1 second) : "), c.removal ? 1U : 0U);
+        EXPECT_EQ(count_of(run.output, "wears off?\n(Example, 5 seconds) : "), c.removal ? 0U : 1U);
+    }
+}
+
+TEST(BinaryAnswers, TimeoutIsWrittenInTenthsOfTheIntegerValue) {
+    const std::pair<std::string, std::string> cases[] = {
+        {"3", "30"}, {"2.5", "20"}, {"-3", "-30"}, {"x", "0"}, {"0.5", "0"}, {"214748365", "-2147483646"},
+    };
+    for (const auto& [answer, written] : cases) {
+        const auto run = run_binary("1 1000 " + answer + " 60 1 4 1 1 1 0 1 1 0\n");
+        EXPECT_EQ(value_of(run.settings, "lagtimeout"), written) << "answer " << answer;
+    }
+}
+
+TEST(BinaryAnswers, OnlyTheIntegerQuestionsConvert) {
+    const auto run = run_binary("1 50% 3 %s%n 1 yes 1.5 -7 on on on on on\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.settings,
+              "gamemode 1\nlagpeak 50%\nlagtimeout 30\nlagbare %s%n\nqelsickremove 1\nlagpent yes\n"
+              "lagsick 1.5\nqelmanageobservers -7\nlaginvisible on\nlagverbose 0\nlagslag on\n"
+              "lagsuicide on\nnoqelhelp on\n");
+}
+
+TEST(BinaryAnswers, MenuTakesOneCharacterAndLeavesTheRest) {
+    const auto run = run_binary("12 3 60 1 4 1 1 1 0 1 1 0\n");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(value_of(run.settings, "gamemode"), "1");
+    EXPECT_EQ(value_of(run.settings, "lagpeak"), "2");
+    EXPECT_EQ(value_of(run.settings, "noqelhelp"), "0");
+}
+
+TEST(BinaryAnswers, CustomPasses) {
+    struct Case {
+        std::string name;
+        std::string typed;
+        std::string settings;
+    };
+    const Case cases[] = {
+        {"accepted at once", "x" + accepted_pass + preset_later, accepted_records + later_records},
+        {"rejected, then accepted", "x 900 50 1.5 0.5 ok 0" + accepted_pass + preset_later,
+         "pingmax 900\npingmin 50\nlaghelp_str 0.50\nlaghelp_rst -0.50\n" + accepted_records + later_records},
+        {"0 1000 rejects and answers the next pass", "x 1000 100 1.25 1.25 ok 0 1000 100 1.25 1.25 ok 1" + preset_later,
+         accepted_records + accepted_records + later_records},
+        {"10 accepts and the 0 answers lagpeak", "x 1000 100 1.25 1.25 ok 10 3 60 1 4 1 1 1 0 1 1 0\n",
+         accepted_records + "lagpeak 0\n" + later_records.substr(later_records.find("lagtimeout"))},
+        {"strength abc", "x 1000 100 abc 1.25 ok 1" + preset_later,
+         "pingmax 1000\npingmin 100\nlaghelp_str -1.00\nlaghelp_rst 0.25\n" + later_records},
+        {"n rejects like 0", "x 1 2 3 4 ok n" + accepted_pass + preset_later,
+         "pingmax 1\npingmin 2\nlaghelp_str 2.00\nlaghelp_rst 3.00\n" + accepted_records + later_records},
+    };
+    for (const auto& c : cases) {
+        const auto run = run_binary(c.typed);
+        EXPECT_EQ(run.status, 0) << c.name;
+        EXPECT_EQ(run.settings, c.settings) << c.name;
+    }
+}
+
+TEST(BinaryAnswers, PingMaxIsWrittenAsTypedButPreviewedAsItsInteger) {
+    const auto run = run_binary("x 1000ms 100 1.25 1.25 ok 1" + preset_later);
+    EXPECT_EQ(value_of(run.settings, "pingmax"), "1000ms");
+    // Both previews show the ten rows of a maximum of 1000.
+    EXPECT_EQ(count_of(run.output, "Delta Ping is 900 - X is 1.41372 - Sin(x) is 0.987688 - Adjustment is 1.24692\n"), 2U);
+    EXPECT_EQ(count_of(run.output, "Delta Ping is "), 20U);
+}
+
+TEST(BinaryAnswers, TheStrengthPreviewUsesTheBonusOfAnAbcAnswer) {
+    const auto run = run_binary("x 1000 100 abc 1.25 ok 1" + preset_later);
+    EXPECT_EQ(count_of(run.output, "Delta Ping is 900 - X is 1.41372 - Sin(x) is 0.987688 - Adjustment is 0.0123117\n"), 1U);
+}
+
+TEST(BinaryAnswers, AnInfiniteBonusIsShownAndWrittenAsInf) {
+    const auto run = run_binary("x 1000 100 1e999 -1e999 ok 1" + preset_later);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(value_of(run.settings, "laghelp_str"), "inf");
+    EXPECT_EQ(value_of(run.settings, "laghelp_rst"), "-inf");
+    EXPECT_EQ(count_of(run.output, "Adjustment is inf\n"), 9U);
+    EXPECT_EQ(count_of(run.output, "Adjustment is -inf\n"), 9U);
+}
+
+}  // namespace
+}  // namespace qelini

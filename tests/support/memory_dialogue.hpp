@@ -1,0 +1,54 @@
+#pragma once
+
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "dialogue/dialogue_state.hpp"
+#include "dialogue/driver.hpp"
+#include "settings/memory_settings.hpp"
+
+namespace qelini::testing {
+
+// A dialogue state on string streams, with the records kept in memory.
+struct MemoryDialogue {
+    explicit MemoryDialogue(const std::string& typed = "") : input(typed), state(input, output, errors) {
+        state.settings = &settings;
+    }
+
+    std::istringstream input;
+    std::ostringstream output;
+    std::ostringstream errors;
+    MemorySettings settings;
+    DialogueState state;
+};
+
+// The outcome of a whole run in memory.
+struct RunResult {
+    int status = 0;
+    std::string output;
+    std::string errors;
+    std::string records;
+};
+
+inline RunResult run_in_memory(const std::string& typed) {
+    std::istringstream input(typed);
+    std::ostringstream output;
+    std::ostringstream errors;
+    std::string records;
+    RunResult result;
+    result.status = run_program(input, output, errors, [&records](std::string&) {
+        struct Capture final : MemorySettings {
+            explicit Capture(std::string& target) : target(target) {}
+            ~Capture() override { target = text; }
+            std::string& target;
+        };
+        return std::unique_ptr<SettingsSink>(new Capture(records));
+    });
+    result.output = output.str();
+    result.errors = errors.str();
+    result.records = records;
+    return result;
+}
+
+}  // namespace qelini::testing

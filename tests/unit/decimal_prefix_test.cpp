@@ -1,0 +1,119 @@
+#include "settings/decimal_prefix.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace qelini {
+namespace {
+
+struct IntegerCase {
+    std::string text;
+    std::int32_t expected;
+};
+
+TEST(IntegerPrefix, TakesTheLeadingDecimalIntegerAndWrapsTo32Bits) {
+    const IntegerCase cases[] = {
+        {"0", 0},
+        {"3", 3},
+        {"1000ms", 1000},
+        {"+42", 42},
+        {"-7", -7},
+        {"1x", 1},
+        {"2.5", 2},
+        {"0.9", 0},
+        {"x", 0},
+        {"", 0},
+        {"-", 0},
+        {"+-1", 0},
+        {"--1", 0},
+        {" \t\n\r\v\f12", 12},
+        {"1 2", 1},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+        {"-2147483649", 2147483647},
+        {"4294967295", -1},
+        {"4294967296", 0},
+        {"4294967297", 1},
+        {"99999999999999999999", 1661992959},  // 10^20 - 1 modulo 2^32, as signed
+        {"\xe2\x82\xac" "5", 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(integer_prefix(c.text), c.expected) << "text: " << c.text;
+    }
+}
+
+TEST(IntegerPrefix, ManyThousandDigitsStillWrapWithoutOverflow) {
+    // 10^5000 is divisible by 2^32, so its wrapped value is 0; 10^5000 + 7 is 7.
+    const std::string power = "1" + std::string(5000, '0');
+    EXPECT_EQ(integer_prefix(power), 0);
+    EXPECT_EQ(integer_prefix(power.substr(0, power.size() - 1) + "7"), 7);
+}
+
+struct FloatingCase {
+    std::string text;
+    double expected;
+};
+
+TEST(FloatingPrefix, TakesTheLeadingDecimalNumber) {
+    const FloatingCase cases[] = {
+        {"1.25", 1.25},
+        {"1", 1.0},
+        {"-2.5", -2.5},
+        {"+0.5", 0.5},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"-.25", -0.25},
+        {"1.5d1", 15.0},
+        {"1.5D1", 15.0},
+        {"1.5e1", 15.0},
+        {"2E-2", 0.02},
+        {"1e+2x", 100.0},
+        {"1e", 1.0},     // a letter without digits is not an exponent
+        {"1e+", 1.0},
+        {"1d-", 1.0},
+        {"1.2.3", 1.2},
+        {"1,5", 1.0},
+        {"abc", 0.0},
+        {"inf", 0.0},
+        {"INF", 0.0},
+        {"nan", 0.0},
+        {"infinity", 0.0},
+        {"0x1p3", 0.0},  // no hexadecimal: the 0 is read, the x stops it
+        {"0x10", 0.0},
+        {".", 0.0},
+        {"-", 0.0},
+        {"+.e1", 0.0},
+        {"", 0.0},
+        {"  \t1.5", 1.5},
+        {"1.999", 1.999},
+        {"0.1", 0.1},
+        {"1e-400", 0.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(floating_prefix(c.text), c.expected) << "text: " << c.text;
+    }
+}
+
+TEST(FloatingPrefix, OverflowGivesInfinityOfTheRightSign) {
+    EXPECT_EQ(floating_prefix("1e999"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(floating_prefix("-1d999"), -std::numeric_limits<double>::infinity());
+    EXPECT_EQ(floating_prefix("1e99999999999999999999"), std::numeric_limits<double>::infinity());
+    EXPECT_EQ(floating_prefix("1e-99999999999999999999"), 0.0);
+}
+
+TEST(FloatingPrefix, LongMantissasAreReadWhole) {
+    // More characters than fit any small buffer: 300 digits of 1s, then an
+    // exponent that brings the value back near 1.1.
+    const std::string ones(300, '1');
+    const double value = floating_prefix(ones + "d-299");
+    EXPECT_DOUBLE_EQ(value, 1.1111111111111112);
+    EXPECT_EQ(floating_prefix("0." + std::string(400, '0') + "1e401"), 1.0);
+}
+
+}  // namespace
+}  // namespace qelini

@@ -1,0 +1,118 @@
+#include "dialogue/driver.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogue/exit_status.hpp"
+#include "memory_dialogue.hpp"
+
+namespace qelini {
+namespace {
+
+using testing::run_in_memory;
+
+const std::string menu_prompt = "Choose (0-2) or any other key to enter in your own values: ";
+const std::string lagpeak_text = "At what ping level will you cause HPB's to receive lag\n";
+const std::string later_answers = " 1000 3 60 1 4 1 1 1 0 1 1 0\n";
+const std::string later_records =
+    "lagpeak 1000\nlagtimeout 30\nlagbare 60\nqelsickremove 1\nlagpent 4\nlagsick 1\n"
+    "qelmanageobservers 1\nlaginvisible 1\nlagverbose 0\nlagslag 1\nlagsuicide 1\nnoqelhelp 0\n";
+
+// What follows the menu prompt on the console.
+std::string after_menu(const std::string& output) {
+    const auto at = output.find(menu_prompt);
+    return at == std::string::npos ? "" : output.substr(at + menu_prompt.size());
+}
+
+TEST(GameMode, DigitsZeroToTwoArePresetsAndGoStraightOnWithoutClearing) {
+    for (const char preset : {'0', '1', '2'}) {
+        const auto run = run_in_memory(std::string(1, preset) + later_answers);
+        EXPECT_EQ(run.status, exit_complete);
+        EXPECT_EQ(run.records, std::string("gamemode ") + preset + "\n" + later_records);
+        EXPECT_EQ(after_menu(run.output).rfind(lagpeak_text, 0), 0U) << "preset " << preset;
+    }
+}
+
+TEST(GameMode, AnyOtherCharacterStartsTheOwnValuesOnAClearedScreen) {
+    for (const char choice : {'7', 'x', '-', '3', '/', '\x80', '\xff'}) {
+        const auto run = run_in_memory(std::string(1, choice) + " 1000 100 1.25 1.25 ok 1" + later_answers);
+        EXPECT_EQ(run.status, exit_complete);
+        EXPECT_EQ(run.records, "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n" + later_records)
+            << "choice code " << static_cast<int>(static_cast<unsigned char>(choice));
+        EXPECT_EQ(after_menu(run.output).rfind(std::string(24, '\n') + "Grizzle[KNX]", 0), 0U);
+    }
+}
+
+TEST(Closing, ACompleteRunEndsWithTheClosingLine) {
+    const auto run = run_in_memory("2" + later_answers);
+    const std::string closing = "This concludes the QEL.INI file creation process.\n";
+    ASSERT_GE(run.output.size(), closing.size());
+    EXPECT_EQ(run.output.substr(run.output.size() - closing.size()), closing);
+    EXPECT_EQ(run.errors, "");
+}
+
+TEST(EndOfInput, StopsAtTheReadKeepsTheRecordsAndSaysSo) {
+    struct Case {
+        std::string typed;
+        std::string records;
+    };
+    const Case cases[] = {
+        {"", ""},
+        {"\n \n", ""},
+        {"1 1000 3", "gamemode 1\nlagpeak 1000\nlagtimeout 30\n"},
+        {"x 1000 100 1.25", "pingmax 1000\npingmin 100\nlaghelp_str 0.25\n"},
+        {"x 1000 100 1.25 1.25", "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n"},
+        // A rejected pass and then nothing: no endless passes.
+        {"x 1000 100 1.25 1.25 ok 0", "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n"},
+        {"1 1000 3 60 1 4 1 1 1 0 1 1", "gamemode 1\n" + later_records.substr(0, later_records.rfind("noqelhelp"))},
+    };
+    for (const auto& c : cases) {
+        const auto run = run_in_memory(c.typed);
+        EXPECT_EQ(run.status, exit_input_ended) << "input: " << c.typed;
+        EXPECT_EQ(run.records, c.records) << "input: " << c.typed;
+        EXPECT_EQ(run.errors,
+                  "qelini: input ended before the dialogue was complete; "
+                  "qel.ini holds only the answers given so far\n");
+        EXPECT_EQ(run.output.back(), '\n');
+        EXPECT_EQ(run.output.find("This concludes"), std::string::npos);
+    }
+}
+
+TEST(Settings, FailedCreationEndsRightAfterTheBannerWithTheReason) {
+    std::istringstream input("1" + later_answers);
+    std::ostringstream output;
+    std::ostringstream errors;
+    const int status = run_program(input, output, errors, [](std::string& reason) {
+        reason = "Is a directory";
+        return std::unique_ptr<SettingsSink>();
+    });
+    EXPECT_EQ(status, exit_settings_failed);
+    const std::string banner_end = "THIS SHOULD ONLY BE USED ON QEL v0.92 AND ABOVE!!\n\n";
+    const std::string text = output.str();
+    EXPECT_EQ(text.substr(text.size() - banner_end.size() - 34), banner_end + "Error creating the QEL.INI file!!\n");
+    EXPECT_EQ(errors.str(), "qelini: cannot create qel.ini: Is a directory\n");
+    EXPECT_EQ(input.tellg(), 0) << "no answer is read";
+}
+
+TEST(Settings, AFailedCloseIsNeverReportedAsSuccess) {
+    struct FailingClose final : MemorySettings {
+        bool close(std::string& reason) override {
+            reason = "No space left on device";
+            return false;
+        }
+    };
+    for (const std::string& typed : {"1" + later_answers, std::string("1 1000")}) {
+        std::istringstream input(typed);
+        std::ostringstream output;
+        std::ostringstream errors;
+        const int status = run_program(input, output, errors,
+                                       [](std::string&) { return std::unique_ptr<SettingsSink>(new FailingClose); });
+        EXPECT_EQ(status, exit_settings_failed);
+        EXPECT_NE(errors.str().find("qelini: qel.ini was not written completely: No space left on device\n"),
+                  std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace qelini
