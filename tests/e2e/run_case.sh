@@ -17,12 +17,14 @@
 #                      permission failures mean nothing to root
 #
 # Environment: QELINI_EMULATOR, when set, is put before the binary (wine for a
-# Windows build); QELINI_CRLF=1 expects qel.ini with CR LF line ends.
+# Windows build); QELINI_CRLF=1 expects qel.ini with CR LF line ends;
+# QELINI_RECORD=1 writes what the run did into the case folder as its new
+# expected files instead of comparing (review the diff before committing).
 # Exit status 77 means skipped.
 set -u
 
-binary=$1
-case_dir=$2
+binary=$(realpath "$1")
+case_dir=$(cd "$2" && pwd)
 fail() { echo "FAIL: $*" >&2; status=1; }
 status=0
 
@@ -52,6 +54,15 @@ stdin_file=/dev/null
 
 (cd "$run_dir" && exec "${run_as[@]}" ${QELINI_EMULATOR:-} "$program" <"$stdin_file" >"$work/stdout" 2>"$work/stderr")
 actual_status=$?
+
+if [ "${QELINI_RECORD:-0}" = 1 ]; then
+  echo "$actual_status" >"$case_dir/expected_status"
+  cp "$work/stdout" "$case_dir/expected_stdout"
+  if [ -s "$work/stderr" ]; then cp "$work/stderr" "$case_dir/expected_stderr"; else rm -f "$case_dir/expected_stderr"; fi
+  if [ -f "$run_dir/qel.ini" ] && [ ! -L "$run_dir/qel.ini" ]; then cp "$run_dir/qel.ini" "$case_dir/expected_qel.ini"; fi
+  if [ "$(ls -A "$run_dir")" != qel.ini ]; then ls -A "$run_dir" >"$case_dir/expected_files"; fi
+  exit 0
+fi
 
 expected_status=$(cat "$case_dir/expected_status")
 [ "$actual_status" = "$expected_status" ] || fail "exit status $actual_status, expected $expected_status"
