@@ -5,6 +5,17 @@
 #include "settings/value_encodings.hpp"
 
 namespace qelini {
+namespace {
+
+// Reads a maximum adjustment and records its bonus, the answer minus 1.
+double read_bonus(DialogueState& state, std::string_view key) {
+    read_word(state);
+    const double bonus = bonus_value(state.answer.text());
+    state.settings->write_setting(key, two_decimals(bonus));
+    return bonus;
+}
+
+}  // namespace
 
 void run_custom_pass(DialogueState& state) {
     ask_max_delta_ping(state);
@@ -43,9 +54,7 @@ void ask_max_strength(DialogueState& state) {
     show(state, "could AT BEST do 1.25 times his normal damage.\n");
     show(state, "What is the maximum strength adjustment you will allow an\n");
     show(state, "HPB to achieve? ");
-    read_word(state);
-    state.strength_bonus = bonus_value(state.answer.text());
-    state.settings->write_setting("laghelp_str", two_decimals(state.strength_bonus));
+    state.strength_bonus = read_bonus(state, "laghelp_str");
 }
 
 void ask_max_resistance(DialogueState& state) {
@@ -53,9 +62,7 @@ void ask_max_resistance(DialogueState& state) {
     show(state, "could AT BEST receive his regular damage divided by 1.25\n");
     show(state, "What is the maximum resistance adjustment you will allow an\n");
     show(state, "HPB to achieve? ");
-    read_word(state);
-    state.resistance_bonus = bonus_value(state.answer.text());
-    state.settings->write_setting("laghelp_rst", two_decimals(state.resistance_bonus));
+    state.resistance_bonus = read_bonus(state, "laghelp_rst");
 }
 
 void preview_and_accept(DialogueState& state) {

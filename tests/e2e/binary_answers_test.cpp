@@ -4,18 +4,17 @@
 #include <string>
 
 #include "binary_run.hpp"
+#include "sample_answers.hpp"
 
 namespace qelini {
 namespace {
 
+using testing::accepted_pass;
+using testing::accepted_records;
+using testing::later_records;
 using testing::run_binary;
 
-const std::string preset_later = " 1000 3 60 1 4 1 1 1 0 1 1 0\n";
-const std::string accepted_pass = " 1000 100 1.25 1.25 ok 1";
-const std::string accepted_records = "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n";
-const std::string later_records =
-    "lagpeak 1000\nlagtimeout 30\nlagbare 60\nqelsickremove 1\nlagpent 4\nlagsick 1\n"
-    "qelmanageobservers 1\nlaginvisible 1\nlagverbose 0\nlagslag 1\nlagsuicide 1\nnoqelhelp 0\n";
+const std::string& preset_later = testing::later_answers;
 
 // The value of the first record with `key`, or "<none>".
 std::string value_of(const std::string& records, const std::string& key) {

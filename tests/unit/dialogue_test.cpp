@@ -6,18 +6,17 @@
 
 #include "dialogue/exit_status.hpp"
 #include "memory_dialogue.hpp"
+#include "sample_answers.hpp"
 
 namespace qelini {
 namespace {
 
+using testing::later_answers;
+using testing::later_records;
 using testing::run_in_memory;
 
 const std::string menu_prompt = "Choose (0-2) or any other key to enter in your own values: ";
 const std::string lagpeak_text = "At what ping level will you cause HPB's to receive lag\n";
-const std::string later_answers = " 1000 3 60 1 4 1 1 1 0 1 1 0\n";
-const std::string later_records =
-    "lagpeak 1000\nlagtimeout 30\nlagbare 60\nqelsickremove 1\nlagpent 4\nlagsick 1\n"
-    "qelmanageobservers 1\nlaginvisible 1\nlagverbose 0\nlagslag 1\nlagsuicide 1\nnoqelhelp 0\n";
 
 // What follows the menu prompt on the console.
 std::string after_menu(const std::string& output) {
