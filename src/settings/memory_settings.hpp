@@ -6,19 +6,19 @@
 
 namespace qelini {
 
-// Records kept in memory, for running the whole dialogue without a file.
+// Records appended to a string the caller keeps, for running the whole
+// dialogue without a file (tests, fuzzing).
 class MemorySettings : public SettingsSink {
 public:
-    void write_setting(std::string_view key, std::string_view value) override {
-        text.append(key).append(1, ' ').append(value).append(1, '\n');
-    }
-    bool close(std::string&) override {
-        closed = true;
-        return true;
-    }
+    explicit MemorySettings(std::string& text) : text_(text) {}
 
-    std::string text;
-    bool closed = false;
+    void write_setting(std::string_view key, std::string_view value) override {
+        text_.append(key).append(1, ' ').append(value).append(1, '\n');
+    }
+    bool close(std::string&) override { return true; }
+
+private:
+    std::string& text_;
 };
 
 }  // namespace qelini

@@ -1,15 +1,17 @@
 #include "binary_run.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <filesystem>
+#include <chrono>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace qelini::testing {
@@ -27,38 +29,43 @@ void spill(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
-}  // namespace
-
-BinaryRun run_binary(const std::string& typed) {
+fs::path fresh_work_directory() {
     std::string pattern = (fs::temp_directory_path() / "qelini-test-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::runtime_error("mkdtemp failed");
     }
-    const fs::path work = pattern;
-    const fs::path run_dir = work / "run";
-    fs::create_directory(run_dir);
-    spill(work / "stdin", typed);
+    fs::create_directory(fs::path(pattern) / "run");
+    return pattern;
+}
 
-    const pid_t child = fork();
-    if (child == 0) {
-        const int in = open((work / "stdin").c_str(), O_RDONLY);
-        const int out = open((work / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open((work / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
-            chdir(run_dir.c_str()) != 0) {
-            _exit(126);
-        }
-        execl(QELINI_BINARY, QELINI_BINARY, static_cast<char*>(nullptr));
-        _exit(127);
+// In the child: puts `from` on descriptor `to`, or closes `to` when `from`
+// is negative.
+void place(int from, int to) {
+    if (from < 0) {
+        close(to);
+    } else if (from != to) {
+        dup2(from, to);
+        close(from);
     }
-    int wait_status = 0;
-    waitpid(child, &wait_status, 0);
+}
 
+[[noreturn]] void exec_in(const fs::path& run_dir) {
+    if (chdir(run_dir.c_str()) != 0) {
+        _exit(126);
+    }
+    execl(QELINI_BINARY, QELINI_BINARY, static_cast<char*>(nullptr));
+    _exit(127);
+}
+
+BinaryRun collect(const fs::path& work, int wait_status, const rusage& usage) {
     BinaryRun run;
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     run.output = slurp(work / "stdout");
     run.errors = slurp(work / "stderr");
-    run.settings = slurp(run_dir / "qel.ini");
+    const fs::path run_dir = work / "run";
+    if (fs::is_regular_file(fs::symlink_status(run_dir / "qel.ini"))) {
+        run.settings = slurp(run_dir / "qel.ini");
+    }
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(run_dir)) {
         names.push_back(entry.path().filename().string());
@@ -67,8 +74,123 @@ BinaryRun run_binary(const std::string& typed) {
     for (const auto& name : names) {
         run.files += name + "\n";
     }
+    run.peak_rss_kib = usage.ru_maxrss;
     fs::remove_all(work);
     return run;
+}
+
+}  // namespace
+
+BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
+    const fs::path work = fresh_work_directory();
+    const fs::path run_dir = work / "run";
+    const fs::path input_path = options.input_file.empty() ? work / "stdin" : options.input_file;
+    if (options.input_file.empty()) {
+        spill(input_path, typed);
+    }
+    if (options.prepare) {
+        options.prepare(run_dir);
+    }
+
+    using Output = RunOptions::Output;
+    std::string output_path;
+    switch (options.output) {
+        case Output::captured: output_path = (work / "stdout").string(); break;
+        case Output::device_full: output_path = "/dev/full"; break;
+        case Output::discarded: output_path = "/dev/null"; break;
+        case Output::closed: break;
+    }
+    const std::string errors_path = (work / "stderr").string();
+
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = options.input_closed ? -1 : open(input_path.c_str(), O_RDONLY);
+        const int out = output_path.empty() ? -1 : open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = options.errors_closed ? -1 : open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        place(err, 2);
+        place(in, 0);
+        place(out, 1);
+        exec_in(run_dir);
+    }
+    int wait_status = 0;
+    rusage usage{};
+    wait4(child, &wait_status, 0, &usage);
+    return collect(work, wait_status, usage);
+}
+
+InteractiveRun::InteractiveRun(const std::function<void(const fs::path&)>& prepare) : work_(fresh_work_directory()) {
+    if (prepare) {
+        prepare(work_ / "run");
+    }
+    int pipe_ends[2];
+    if (pipe(pipe_ends) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const std::string output_path = (work_ / "stdout").string();
+    const std::string errors_path = (work_ / "stderr").string();
+    child_ = fork();
+    if (child_ == 0) {
+        close(pipe_ends[1]);
+        place(open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        place(open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        place(pipe_ends[0], 0);
+        exec_in(work_ / "run");
+    }
+    close(pipe_ends[0]);
+    input_ = pipe_ends[1];
+}
+
+InteractiveRun::~InteractiveRun() {
+    if (input_ >= 0) {
+        close(input_);
+    }
+    if (child_ > 0) {
+        kill(child_, SIGKILL);
+        waitpid(child_, nullptr, 0);
+        fs::remove_all(work_);
+    }
+}
+
+void InteractiveRun::type(const std::string& text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const ssize_t n = write(input_, text.data() + written, text.size() - written);
+        if (n <= 0) {
+            throw std::runtime_error("writing to the program failed");
+        }
+        written += static_cast<std::size_t>(n);
+    }
+}
+
+bool InteractiveRun::wait_for_prompt(const std::string& prompt, std::size_t times) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    std::string last;
+    while (std::chrono::steady_clock::now() < deadline) {
+        const std::string shown = slurp(work_ / "stdout");
+        std::size_t count = 0;
+        for (std::size_t at = shown.find(prompt); at != std::string::npos; at = shown.find(prompt, at + 1)) {
+            ++count;
+        }
+        const bool ends_with_prompt =
+            shown.size() >= prompt.size() && shown.compare(shown.size() - prompt.size(), prompt.size(), prompt) == 0;
+        if (ends_with_prompt && count == times && shown == last) {
+            return true;
+        }
+        last = shown;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+BinaryRun InteractiveRun::stop_with(int signal_number) {
+    kill(child_, signal_number);
+    int wait_status = 0;
+    rusage usage{};
+    wait4(child_, &wait_status, 0, &usage);
+    child_ = -1;
+    close(input_);
+    input_ = -1;
+    return collect(work_, wait_status, usage);
 }
 
 }  // namespace qelini::testing

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <filesystem>
+#include <functional>
 #include <string>
 
 namespace qelini::testing {
@@ -11,10 +13,44 @@ struct BinaryRun {
     std::string errors;
     std::string settings;  // qel.ini afterwards
     std::string files;     // names left in the directory, one per line, sorted
+    long peak_rss_kib = 0;
+};
+
+struct RunOptions {
+    enum class Output { captured, closed, device_full, discarded };
+    Output output = Output::captured;
+    bool input_closed = false;
+    bool errors_closed = false;
+    // A file to use as standard input instead of the typed text.
+    std::filesystem::path input_file;
+    // Runs in the fresh directory before the program starts.
+    std::function<void(const std::filesystem::path&)> prepare;
 };
 
 // Runs the binary with `typed` as its standard input. The binary's path comes
 // from the build (QELINI_BINARY).
-BinaryRun run_binary(const std::string& typed);
+BinaryRun run_binary(const std::string& typed, const RunOptions& options = {});
+
+// A run whose standard input is a pipe the test writes to, so that it can be
+// stopped from outside while it waits for an answer.
+class InteractiveRun {
+public:
+    explicit InteractiveRun(const std::function<void(const std::filesystem::path&)>& prepare = {});
+    ~InteractiveRun();
+    InteractiveRun(const InteractiveRun&) = delete;
+    InteractiveRun& operator=(const InteractiveRun&) = delete;
+
+    void type(const std::string& text);
+    // Waits until the console output ends with `prompt` `times` times over
+    // and has stopped growing; false after ten seconds without.
+    bool wait_for_prompt(const std::string& prompt, std::size_t times = 1);
+    // Sends `signal_number` and collects what the run left behind.
+    BinaryRun stop_with(int signal_number);
+
+private:
+    std::filesystem::path work_;
+    int input_ = -1;
+    int child_ = -1;
+};
 
 }  // namespace qelini::testing

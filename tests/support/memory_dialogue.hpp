@@ -12,13 +12,15 @@ namespace qelini::testing {
 
 // A dialogue state on string streams, with the records kept in memory.
 struct MemoryDialogue {
-    explicit MemoryDialogue(const std::string& typed = "") : input(typed), state(input, output, errors) {
+    explicit MemoryDialogue(const std::string& typed = "")
+        : input(typed), settings(records), state(input, output, errors) {
         state.settings = &settings;
     }
 
     std::istringstream input;
     std::ostringstream output;
     std::ostringstream errors;
+    std::string records;
     MemorySettings settings;
     DialogueState state;
 };
@@ -35,19 +37,12 @@ inline RunResult run_in_memory(const std::string& typed) {
     std::istringstream input(typed);
     std::ostringstream output;
     std::ostringstream errors;
-    std::string records;
     RunResult result;
-    result.status = run_program(input, output, errors, [&records](std::string&) {
-        struct Capture final : MemorySettings {
-            explicit Capture(std::string& target) : target(target) {}
-            ~Capture() override { target = text; }
-            std::string& target;
-        };
-        return std::unique_ptr<SettingsSink>(new Capture(records));
+    result.status = run_program(input, output, errors, [&result](std::string&) {
+        return std::unique_ptr<SettingsSink>(new MemorySettings(result.records));
     });
     result.output = output.str();
     result.errors = errors.str();
-    result.records = records;
     return result;
 }
 

@@ -96,6 +96,7 @@ TEST(Settings, FailedCreationEndsRightAfterTheBannerWithTheReason) {
 
 TEST(Settings, AFailedCloseIsNeverReportedAsSuccess) {
     struct FailingClose final : MemorySettings {
+        using MemorySettings::MemorySettings;
         bool close(std::string& reason) override {
             reason = "No space left on device";
             return false;
@@ -105,8 +106,10 @@ TEST(Settings, AFailedCloseIsNeverReportedAsSuccess) {
         std::istringstream input(typed);
         std::ostringstream output;
         std::ostringstream errors;
-        const int status = run_program(input, output, errors,
-                                       [](std::string&) { return std::unique_ptr<SettingsSink>(new FailingClose); });
+        std::string records;
+        const int status = run_program(input, output, errors, [&records](std::string&) {
+            return std::unique_ptr<SettingsSink>(new FailingClose(records));
+        });
         EXPECT_EQ(status, exit_settings_failed);
         EXPECT_NE(errors.str().find("qelini: qel.ini was not written completely: No space left on device\n"),
                   std::string::npos);
