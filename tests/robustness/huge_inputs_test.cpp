@@ -53,12 +53,6 @@ private:
     fs::path path_;
 };
 
-long small_run_peak_kib() {
-    RunOptions options;
-    options.output = RunOptions::Output::discarded;
-    return run_binary("x" + accepted_pass + later_answers, options).peak_rss_kib;
-}
-
 BinaryRun run_on(const InputFile& input) {
     RunOptions options;
     options.output = RunOptions::Output::discarded;
@@ -72,7 +66,10 @@ void expect_flat_memory(const BinaryRun& run) {
 #if defined(__SANITIZE_ADDRESS__)
     (void)run;
 #else
-    EXPECT_LE(run.peak_rss_kib, small_run_peak_kib() + 1024) << "peak RSS in KiB";
+    RunOptions options;
+    options.output = RunOptions::Output::discarded;
+    const long small_run_kib = run_binary("x" + accepted_pass + later_answers, options).peak_rss_kib;
+    EXPECT_LE(run.peak_rss_kib, small_run_kib + 1024) << "peak RSS in KiB, a small run took " << small_run_kib;
 #endif
 }
 
