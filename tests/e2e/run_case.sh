@@ -17,7 +17,8 @@
 #                      permission failures mean nothing to root
 #
 # Environment: QELINI_EMULATOR, when set, is put before the binary (wine for a
-# Windows build); QELINI_CRLF=1 expects qel.ini with CR LF line ends;
+# Windows build); QELINI_CRLF=1 expects every line end of qel.ini, standard
+# output and standard error as CR LF (Windows text files and console);
 # QELINI_RECORD=1 writes what the run did into the case folder as its new
 # expected files instead of comparing (review the diff before committing).
 # Exit status 77 means skipped.
@@ -32,8 +33,8 @@ work=$(mktemp -d)
 trap 'chmod -R u+rwx "$work" 2>/dev/null; rm -rf "$work"' EXIT
 run_dir=$work/run
 mkdir "$run_dir"
-cp "$binary" "$work/qelini-under-test"
-program=$work/qelini-under-test
+program=$work/$(basename "$binary")
+cp "$binary" "$program"
 
 run_as=()
 if [ -e "$case_dir/unprivileged" ] && [ "$(id -u)" = 0 ]; then
@@ -64,27 +65,34 @@ if [ "${QELINI_RECORD:-0}" = 1 ]; then
   exit 0
 fi
 
+# The fixture as expected here: LF, or CR LF for a Windows build.
+expected() {
+  if [ "${QELINI_CRLF:-0}" = 1 ]; then
+    sed -z 's/\n/\r\n/g' "$1" >"$work/$2.expected"
+  else
+    cp "$1" "$work/$2.expected"
+  fi
+  echo "$work/$2.expected"
+}
+
 expected_status=$(cat "$case_dir/expected_status")
 [ "$actual_status" = "$expected_status" ] || fail "exit status $actual_status, expected $expected_status"
 
-if ! cmp -s "$work/stdout" "$case_dir/expected_stdout"; then
+expected_stdout=$(expected "$case_dir/expected_stdout" stdout)
+if ! cmp -s "$work/stdout" "$expected_stdout"; then
   fail "standard output differs"
-  diff <(od -c "$case_dir/expected_stdout") <(od -c "$work/stdout") | head -n 20 >&2
+  diff <(od -c "$expected_stdout") <(od -c "$work/stdout") | head -n 20 >&2
 fi
 
 expected_stderr=/dev/null
-[ -f "$case_dir/expected_stderr" ] && expected_stderr=$case_dir/expected_stderr
+[ -f "$case_dir/expected_stderr" ] && expected_stderr=$(expected "$case_dir/expected_stderr" stderr)
 if ! cmp -s "$work/stderr" "$expected_stderr"; then
   fail "standard error differs"
   diff "$expected_stderr" "$work/stderr" | head -n 10 >&2
 fi
 
 if [ -f "$case_dir/expected_qel.ini" ]; then
-  expected_ini=$case_dir/expected_qel.ini
-  if [ "${QELINI_CRLF:-0}" = 1 ]; then
-    sed 's/$/\r/' "$case_dir/expected_qel.ini" >"$work/expected_crlf"
-    expected_ini=$work/expected_crlf
-  fi
+  expected_ini=$(expected "$case_dir/expected_qel.ini" qel.ini)
   if ! cmp -s "$run_dir/qel.ini" "$expected_ini"; then
     fail "qel.ini differs"
     diff <(od -c "$expected_ini") <(od -c "$run_dir/qel.ini") | head -n 20 >&2
