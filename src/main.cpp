@@ -41,7 +41,6 @@ int main() {
     std::ios::sync_with_stdio(false);
 
     return qelini::run_program(std::cin, std::cout, std::cerr, [](std::string& reason) {
-        return std::unique_ptr<qelini::SettingsSink>(
-            qelini::SettingsFile::create(qelini::SettingsFile::file_name, reason));
+        return std::unique_ptr<qelini::SettingsSink>(qelini::create_settings_file(reason));
     });
 }

@@ -10,20 +10,20 @@ namespace qelini {
 
 float to_single_precision(double value) {
     constexpr double largest = std::numeric_limits<float>::max();
+    constexpr float infinity = std::numeric_limits<float>::infinity();
     // Halfway between the largest float and the next power of two: from here
     // on, round-to-nearest gives infinity (the largest float is odd, so the
-    // tie itself goes up too).
+    // tie itself goes up too). Converting such a double directly would be
+    // undefined behaviour.
     const double overflow_threshold = largest + std::ldexp(1.0, 103);
-    if (std::isnan(value)) {
-        return std::numeric_limits<float>::quiet_NaN();
+    const double magnitude = std::fabs(value);
+    if (magnitude >= overflow_threshold) {
+        return value < 0 ? -infinity : infinity;
     }
-    if (std::fabs(value) >= overflow_threshold) {
-        return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(std::signbit(value) ? -1 : 1));
+    if (magnitude > largest) {
+        return value < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
     }
-    if (std::fabs(value) > largest) {
-        return std::copysign(std::numeric_limits<float>::max(), static_cast<float>(std::signbit(value) ? -1 : 1));
-    }
-    return static_cast<float>(value);
+    return static_cast<float>(value);  // in range, or NaN
 }
 
 void show_adjustment_table(DialogueState& state, float bonus) {

@@ -1,5 +1,6 @@
 #include "settings/decimal_digits.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -47,16 +48,16 @@ DecimalDigits seventeen_digits(double magnitude) {
     char text[32];
     const auto written =
         std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 16);
+    const char* exponent_letter = std::find(text, written.ptr, 'e');
     int position = 0;
-    for (const char* p = text; p != written.ptr && *p != 'e'; ++p) {
+    for (const char* p = text; p != exponent_letter; ++p) {
         if (*p != '.') {
-            result.digits[static_cast<std::size_t>(position++)] =
-                static_cast<unsigned char>(*p - '0');
+            result.digits[static_cast<std::size_t>(position++)] = static_cast<unsigned char>(*p - '0');
         }
     }
-    const char* exponent_text = text + 19;  // just past the 'e'
+    const char* exponent_text = exponent_letter + 1;
     if (*exponent_text == '+') {
-        ++exponent_text;
+        ++exponent_text;  // from_chars takes a minus sign only
     }
     std::from_chars(exponent_text, written.ptr, result.exponent);
 

@@ -68,4 +68,8 @@ bool SettingsFile::close(std::string& reason) {
     return true;
 }
 
+std::unique_ptr<SettingsFile> create_settings_file(std::string& reason) {
+    return SettingsFile::create(SettingsFile::file_name, reason);
+}
+
 }  // namespace qelini

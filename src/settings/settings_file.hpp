@@ -38,4 +38,7 @@ private:
     int first_error_ = 0;  // errno of the first failed write, 0 if none
 };
 
+// Creates (or empties) qel.ini in the current directory.
+std::unique_ptr<SettingsFile> create_settings_file(std::string& reason);
+
 }  // namespace qelini
