@@ -47,7 +47,8 @@ if [ -e "$case_dir/unprivileged" ] && [ "$(id -u)" = 0 ]; then
 fi
 
 if [ -f "$case_dir/setup" ]; then
-  (cd "$run_dir" && "${run_as[@]}" bash "$case_dir/setup") || { echo "setup failed" >&2; exit 1; }
+  # Read by this shell, so the case folder need not be readable by the user run as.
+  (cd "$run_dir" && "${run_as[@]}" bash -s <"$case_dir/setup") || { echo "setup failed" >&2; exit 1; }
 fi
 
 stdin_file=/dev/null
