@@ -2,8 +2,6 @@
 // the end with the same memory as a small run.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "binary_run.hpp"
@@ -12,7 +10,6 @@
 namespace qelini {
 namespace {
 
-namespace fs = std::filesystem;
 using testing::accepted_pass;
 using testing::accepted_records;
 using testing::BinaryRun;
@@ -23,40 +20,12 @@ using testing::RunOptions;
 
 constexpr std::size_t hundred_megabytes = 100U * 1000U * 1000U;
 
-// An input file built from pieces, the middle one repeated; removed with the
-// object.
-class InputFile {
-public:
-    InputFile(const std::string& head, const std::string& repeated, std::size_t times, const std::string& tail)
-        : path_(fs::temp_directory_path() / ("qelini-huge-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
-                                             ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        std::ofstream out(path_, std::ios::binary);
-        out << head;
-        std::string block;
-        const std::size_t per_block = std::max<std::size_t>(1, 65536 / repeated.size());
-        for (std::size_t i = 0; i < per_block; ++i) {
-            block += repeated;
-        }
-        std::size_t left = times;
-        for (; left >= per_block; left -= per_block) {
-            out << block;
-        }
-        for (; left > 0; --left) {
-            out << repeated;
-        }
-        out << tail;
-    }
-    ~InputFile() { fs::remove(path_); }
-    const fs::path& path() const { return path_; }
+using Generated = RunOptions::Generated;
 
-private:
-    fs::path path_;
-};
-
-BinaryRun run_on(const InputFile& input) {
+BinaryRun run_on(const Generated& input) {
     RunOptions options;
     options.output = RunOptions::Output::discarded;
-    options.input_file = input.path();
+    options.generated_input = &input;
     return run_binary("", options);
 }
 
@@ -74,7 +43,7 @@ void expect_flat_memory(const BinaryRun& run) {
 }
 
 TEST(HugeInputs, AHundredMegabyteWordIsCutToItsFirst255Characters) {
-    const InputFile input("1 ", "a", hundred_megabytes, later_answers.substr(later_answers.find(" 3 ")));
+    const Generated input{"1 ", "a", hundred_megabytes, later_answers.substr(later_answers.find(" 3 "))};
     const auto run = run_on(input);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.settings, "gamemode 1\nlagpeak " + std::string(255, 'a') + "\n" +
@@ -83,7 +52,7 @@ TEST(HugeInputs, AHundredMegabyteWordIsCutToItsFirst255Characters) {
 }
 
 TEST(HugeInputs, AHundredMegabytesOfWhitespaceAreSkipped) {
-    const InputFile input("1", " \t\r\n\v\f", hundred_megabytes / 6, later_answers);
+    const Generated input{"1", " \t\r\n\v\f", hundred_megabytes / 6, later_answers};
     const auto run = run_on(input);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.settings, "gamemode 1\n" + later_records);
@@ -92,7 +61,7 @@ TEST(HugeInputs, AHundredMegabytesOfWhitespaceAreSkipped) {
 
 TEST(HugeInputs, AHundredThousandRejectedPasses) {
     const std::size_t passes = 100'000;
-    const InputFile input("x", " 1000 100 1.25 1.25 ok 0", passes, accepted_pass + later_answers);
+    const Generated input{"x", " 1000 100 1.25 1.25 ok 0", passes, accepted_pass + later_answers};
     const auto run = run_on(input);
     EXPECT_EQ(run.status, 0);
     std::string expected;

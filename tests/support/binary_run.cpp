@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -49,6 +50,45 @@ void place(int from, int to) {
     }
 }
 
+// Writes all of `bytes`; false when the reader has gone.
+bool write_all(int fd, const std::string& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = write(fd, bytes.data() + written, bytes.size() - written);
+        if (n <= 0) {
+            return false;
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// Writes generated input in blocks. A program that stops reading early ends
+// the feeding (the test then sees its exit status), rather than the test.
+void feed(int fd, const RunOptions::Generated& input) {
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!write_all(fd, input.head)) {
+        return;
+    }
+    const std::size_t per_block = std::max<std::size_t>(1, 65536 / std::max<std::size_t>(1, input.repeated.size()));
+    std::string block;
+    for (std::size_t i = 0; i < per_block; ++i) {
+        block += input.repeated;
+    }
+    std::size_t left = input.times;
+    for (; left >= per_block; left -= per_block) {
+        if (!write_all(fd, block)) {
+            return;
+        }
+    }
+    for (; left > 0; --left) {
+        if (!write_all(fd, input.repeated)) {
+            return;
+        }
+    }
+    write_all(fd, input.tail);
+}
+
 [[noreturn]] void exec_in(const fs::path& run_dir) {
     if (chdir(run_dir.c_str()) != 0) {
         _exit(126);
@@ -84,9 +124,11 @@ BinaryRun collect(const fs::path& work, int wait_status, const rusage& usage) {
 BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
     const fs::path work = fresh_work_directory();
     const fs::path run_dir = work / "run";
-    const fs::path input_path = options.input_file.empty() ? work / "stdin" : options.input_file;
-    if (options.input_file.empty()) {
-        spill(input_path, typed);
+    const fs::path input_path = work / "stdin";
+    spill(input_path, typed);
+    int pipe_ends[2] = {-1, -1};
+    if (options.generated_input != nullptr && pipe(pipe_ends) != 0) {
+        throw std::runtime_error("pipe failed");
     }
     if (options.prepare) {
         options.prepare(run_dir);
@@ -104,13 +146,23 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
 
     const pid_t child = fork();
     if (child == 0) {
-        const int in = options.input_closed ? -1 : open(input_path.c_str(), O_RDONLY);
+        if (pipe_ends[1] >= 0) {
+            close(pipe_ends[1]);
+        }
+        const int in = options.input_closed           ? -1
+                       : options.generated_input != nullptr ? pipe_ends[0]
+                                                         : open(input_path.c_str(), O_RDONLY);
         const int out = output_path.empty() ? -1 : open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         const int err = options.errors_closed ? -1 : open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
         place(err, 2);
         place(in, 0);
         place(out, 1);
         exec_in(run_dir);
+    }
+    if (options.generated_input != nullptr) {
+        close(pipe_ends[0]);
+        feed(pipe_ends[1], *options.generated_input);
+        close(pipe_ends[1]);
     }
     int wait_status = 0;
     rusage usage{};
@@ -152,13 +204,8 @@ InteractiveRun::~InteractiveRun() {
 }
 
 void InteractiveRun::type(const std::string& text) {
-    std::size_t written = 0;
-    while (written < text.size()) {
-        const ssize_t n = write(input_, text.data() + written, text.size() - written);
-        if (n <= 0) {
-            throw std::runtime_error("writing to the program failed");
-        }
-        written += static_cast<std::size_t>(n);
+    if (!write_all(input_, text)) {
+        throw std::runtime_error("writing to the program failed");
     }
 }
 

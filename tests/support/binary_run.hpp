@@ -21,8 +21,15 @@ struct RunOptions {
     Output output = Output::captured;
     bool input_closed = false;
     bool errors_closed = false;
-    // A file to use as standard input instead of the typed text.
-    std::filesystem::path input_file;
+    // Standard input made while the program runs, through a pipe, instead of
+    // the typed text: `head`, then `repeated` `times` over, then `tail`.
+    struct Generated {
+        std::string head;
+        std::string repeated;
+        std::size_t times = 0;
+        std::string tail;
+    };
+    const Generated* generated_input = nullptr;
     // Runs in the fresh directory before the program starts.
     std::function<void(const std::filesystem::path&)> prepare;
 };
