@@ -35,9 +35,11 @@ void expect_flat_memory(const BinaryRun& run) {
 #if defined(__SANITIZE_ADDRESS__)
     (void)run;
 #else
-    RunOptions options;
-    options.output = RunOptions::Output::discarded;
-    const long small_run_kib = run_binary("x" + accepted_pass + later_answers, options).peak_rss_kib;
+    static const long small_run_kib = [] {
+        RunOptions options;
+        options.output = RunOptions::Output::discarded;
+        return run_binary("x" + accepted_pass + later_answers, options).peak_rss_kib;
+    }();
     EXPECT_LE(run.peak_rss_kib, small_run_kib + 1024) << "peak RSS in KiB, a small run took " << small_run_kib;
 #endif
 }
