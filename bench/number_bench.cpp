@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "dialogue/preview_number.hpp"
-#include "settings/decimal_prefix.hpp"
-#include "settings/value_encodings.hpp"
+#include "numbers/preview_number.hpp"
+#include "numbers/decimal_prefix.hpp"
+#include "numbers/two_decimals.hpp"
 
 namespace {
 

@@ -1,59 +1,52 @@
 #!/usr/bin/env bash
-# Whole-process benchmark: the built qelini on a preset stream, on a
-# 10,000-pass stream and on huge inputs, next to /bin/true on the same
-# machine; wall time and peak RSS per run, and the write calls of one custom
-# pass.
+# Whole-process benchmark: wall time of whole runs of a built qelini with
+# hyperfine, next to /bin/true on the same machine, and peak memory with
+# /usr/bin/time -v.
 #
-#   bench/whole_process.sh [BUILD_DIR]   (default: build-bench)
+#   bench/whole_process.sh [QELINI ...]    (default: build/qelini)
 #
-# Needs the bench preset built (for spawn_timer); strace is optional.
+# Several binaries (the static file and the package's dynamic one, say) are
+# timed side by side. Needs hyperfine and GNU time (apt-get install hyperfine
+# time); results go to build-bench/whole_process.json as well.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$(cd "${1:-$root/build-bench}" && pwd)
-qelini=$build/qelini
-timer=$build/bench/spawn_timer
-[ -x "$qelini" ] && [ -x "$timer" ] || { echo "build the bench preset first: cmake --preset bench && cmake --build --preset bench" >&2; exit 2; }
+[ $# -gt 0 ] || set -- "$root/build/qelini"
+for tool in hyperfine /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing: apt-get install hyperfine time" >&2; exit 2; }
+done
+binaries=()
+for binary in "$@"; do
+  [ -x "$binary" ] || { echo "no program at $binary: build it first" >&2; exit 2; }
+  binaries+=("$(realpath "$binary")")
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 later=' 1000 3 60 1 4 1 1 1 0 1 1 0'
 printf '1%s\n' "$later" >"$work/preset"
 { printf x; for _ in $(seq 10000); do printf ' 1000 100 1.25 1.25 ok 0'; done; printf ' 1000 100 1.25 1.25 ok 1%s\n' "$later"; } >"$work/passes"
-word_input() { { printf '1 '; head -c "$1" /dev/zero | tr '\0' a; printf ' 3 60 1 4 1 1 1 0 1 1 0\n'; } >"$2"; }
-word_input 10000000 "$work/word10"
-word_input 100000000 "$work/word100"
+{ printf '1 '; head -c 100000000 /dev/zero | tr '\0' a; printf ' 3 60 1 4 1 1 1 0 1 1 0\n'; } >"$work/word100"
+mkdir -p "$work/run" "$root/build-bench"
+cd "$work/run"
 
 echo "machine: $(nproc) cores, $(uname -sr)"
-echo "qelini: $(file -b "$qelini" | cut -d, -f1-2,4 | tr -s ' ')"
-mkdir "$work/run"
-cd "$work/run"
-measure() {  # label runs input [--remove]
-  local label=$1 runs=$2 input=$3
-  shift 3
-  printf '%-44s ' "$label"
-  "$timer" "$@" "$runs" "$input" "$qelini"
-}
-printf '%-44s ' "/bin/true"; "$timer" 2000 "$work/preset" /bin/true
-measure "preset run, qel.ini created anew" 2000 "$work/preset" --remove qel.ini
-measure "preset run, existing qel.ini emptied" 2000 "$work/preset"
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then
-  shm=$(mktemp -d /dev/shm/qelini-bench-XXXXXX)
-  (cd "$shm" && printf '%-44s ' "preset run in tmpfs, qel.ini emptied" && "$timer" 2000 "$work/preset" "$qelini")
-  rm -rf "$shm"
-fi
-measure "10,000 rejected passes" 5 "$work/passes"
-measure "10 MB word" 5 "$work/word10"
-measure "100 MB word" 5 "$work/word100"
+commands=(-n /bin/true "/bin/true <'$work/preset' >/dev/null")
+for binary in "${binaries[@]}"; do
+  echo "$binary: $(file -b "$binary" | cut -d, -f1-2,4 | tr -s ' ')"
+  commands+=(-n "preset run, $binary" "'$binary' <'$work/preset' >/dev/null")
+done
+# hyperfine subtracts the cost of the shell that sets up each redirection.
+hyperfine --warmup 50 --runs 1000 --export-json "$root/build-bench/whole_process.json" "${commands[@]}"
 
-if command -v strace >/dev/null; then
-  # One custom pass: write calls on standard output and on qel.ini.
-  printf 'x 1000 100 1.25 1.25 ok 1%s\n' "$later" >"$work/one_pass"
-  strace -e trace=write -o "$work/trace" "$qelini" <"$work/one_pass" >/dev/null
-  # Line ends shown with end_line, and reads: the flush points of the run.
-  console_writes=$(grep -c '^write(1,' "$work/trace" || true)
-  file_writes=$(grep -c '^write(3,' "$work/trace" || true)
-  echo "one custom run: $console_writes write calls on standard output, $file_writes on qel.ini"
-  { printf x; for _ in $(seq 100); do printf ' 1000 100 1.25 1.25 ok 0'; done; printf ' 1000 100 1.25 1.25 ok 1%s\n' "$later"; } >"$work/hundred"
-  strace -e trace=write -o "$work/trace" "$qelini" <"$work/hundred" >/dev/null
-  echo "101 passes: qel.ini written in blocks of $(grep '^write(3,' "$work/trace" | sed 's/.*= //' | sort | uniq -c | tr -s ' ' | paste -sd, -) bytes (count size)"
-fi
+binary=${binaries[0]}
+hyperfine --warmup 1 --runs 5 -n "10,000 rejected passes" "'$binary' <'$work/passes' >/dev/null" \
+  -n "100 MB answer word" "'$binary' <'$work/word100' >/dev/null 2>&1"
+
+peak() {  # label input
+  printf '%-32s peak RSS %s KiB\n' "$1" \
+    "$(/usr/bin/time -v "$binary" <"$2" 2>&1 >/dev/null | sed -n 's/.*Maximum resident set size (kbytes): //p')"
+}
+printf '%-32s peak RSS %s KiB\n' "/bin/true" "$(/usr/bin/time -v /bin/true 2>&1 | sed -n 's/.*Maximum resident set size (kbytes): //p')"
+peak "preset run" "$work/preset"
+peak "10,000 rejected passes" "$work/passes"
+peak "100 MB answer word" "$work/word100"

@@ -10,7 +10,7 @@
 #include "dialogue/driver.hpp"
 #include "dialogue/exit_status.hpp"
 #include "record_rules.hpp"
-#include "settings/memory_settings.hpp"
+#include "memory_settings.hpp"
 
 namespace {
 

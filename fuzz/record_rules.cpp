@@ -4,7 +4,7 @@
 #include <string_view>
 #include <vector>
 
-#include "settings/decimal_prefix.hpp"
+#include "numbers/blank.hpp"
 
 namespace qelini::fuzzing {
 namespace {

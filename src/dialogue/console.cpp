@@ -3,7 +3,7 @@
 #include <streambuf>
 #include <string>
 
-#include "settings/decimal_prefix.hpp"
+#include "numbers/blank.hpp"
 
 namespace qelini {
 namespace {

@@ -1,29 +1,13 @@
 #include "dialogue/custom_pass.hpp"
 
+#include "dialogue/answers.hpp"
 #include "dialogue/console.hpp"
 #include "dialogue/preview_table.hpp"
-#include "settings/value_encodings.hpp"
+#include "numbers/decimal_prefix.hpp"
+#include "numbers/single_precision.hpp"
 
 namespace qelini {
 namespace {
-
-// Reads a maximum adjustment and records its bonus, the answer minus 1.
-double read_bonus(DialogueState& state, std::string_view key) {
-    read_word(state);
-    const double bonus = bonus_value(state.answer.text());
-    state.settings->write_setting(key, two_decimals(bonus));
-    return bonus;
-}
-
-}  // namespace
-
-void run_custom_pass(DialogueState& state) {
-    ask_max_delta_ping(state);
-    ask_min_delta_ping(state);
-    ask_max_strength(state);
-    ask_max_resistance(state);
-    preview_and_accept(state);
-}
 
 void ask_max_delta_ping(DialogueState& state) {
     clear_screen(state);
@@ -37,16 +21,13 @@ void ask_max_delta_ping(DialogueState& state) {
     show(state, "as if it is 1000.  What do you think?\n\n");
     show(state, "Enter in the maximum delta ping that you will allow to\n");
     show(state, "receive lag adjustments (Example 1000) : ");
-    read_word(state);
-    state.settings->write_setting("pingmax", state.answer.text());
-    state.max_delta_ping = integer_value(state.answer.text());
+    state.max_delta_ping = integer_prefix(record_as_typed(state, "pingmax"));
 }
 
 void ask_min_delta_ping(DialogueState& state) {
     show(state, "How far apart (in pings) do two players have to be before\n");
     show(state, "one of them gets lag adjustment against the other? (example 100): ");
-    read_word(state);
-    state.settings->write_setting("pingmin", state.answer.text());
+    record_as_typed(state, "pingmin");
 }
 
 void ask_max_strength(DialogueState& state) {
@@ -54,7 +35,7 @@ void ask_max_strength(DialogueState& state) {
     show(state, "could AT BEST do 1.25 times his normal damage.\n");
     show(state, "What is the maximum strength adjustment you will allow an\n");
     show(state, "HPB to achieve? ");
-    state.strength_bonus = read_bonus(state, "laghelp_str");
+    state.strength_bonus = record_bonus(state, "laghelp_str");
 }
 
 void ask_max_resistance(DialogueState& state) {
@@ -62,7 +43,7 @@ void ask_max_resistance(DialogueState& state) {
     show(state, "could AT BEST receive his regular damage divided by 1.25\n");
     show(state, "What is the maximum resistance adjustment you will allow an\n");
     show(state, "HPB to achieve? ");
-    state.resistance_bonus = read_bonus(state, "laghelp_rst");
+    state.resistance_bonus = record_bonus(state, "laghelp_rst");
 }
 
 void preview_and_accept(DialogueState& state) {
@@ -80,6 +61,16 @@ void preview_and_accept(DialogueState& state) {
     if (read_choice(state) == '1') {
         state.accepted = 1;
     }
+}
+
+}  // namespace
+
+void run_custom_pass(DialogueState& state) {
+    ask_max_delta_ping(state);
+    ask_min_delta_ping(state);
+    ask_max_strength(state);
+    ask_max_resistance(state);
+    preview_and_accept(state);
 }
 
 }  // namespace qelini

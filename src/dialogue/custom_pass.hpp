@@ -9,11 +9,4 @@ namespace qelini {
 // resistance previews and the acceptance question, which may set
 // `state.accepted`.
 void run_custom_pass(DialogueState& state);
-
-void ask_max_delta_ping(DialogueState& state);
-void ask_min_delta_ping(DialogueState& state);
-void ask_max_strength(DialogueState& state);
-void ask_max_resistance(DialogueState& state);
-void preview_and_accept(DialogueState& state);
-
 }  // namespace qelini

@@ -6,6 +6,7 @@
 #include "dialogue/custom_pass.hpp"
 #include "dialogue/exit_status.hpp"
 #include "dialogue/later_questions.hpp"
+#include "settings/records.hpp"
 
 namespace qelini {
 namespace {
@@ -22,6 +23,50 @@ bool close_settings(DialogueState& state) {
     return false;
 }
 
+void show_banner(DialogueState& state) {
+    clear_screen(state);
+    show(state, "Welcome to the QEL.INI file creator");
+    end_line(state);
+    end_line(state);
+    show(state, "qelini, written by the qelini developers");
+    end_line(state);
+    end_line(state);
+    show(state, "This will overwrite any QEL.INI file in the current path");
+    end_line(state);
+    show(state, "THIS SHOULD ONLY BE USED ON QEL v0.92 AND ABOVE!!\n\n");
+}
+
+bool ask_game_mode(DialogueState& state) {
+    show(state, "Qel has 3 preset Game Modes built in.");
+    end_line(state);
+    show(state, "0 - Normal Mode\t[Moderate    Lag Adjustment]\n");
+    show(state, "1 - Expert Mode\t[Minimal     Lag Adjustment]\n");
+    show(state, "2 - Tournament Mode\t[Phone-Jack Only Protection]\n\n");
+    show(state, "Choose (0-2) or any other key to enter in your own values: ");
+    const char choice = read_choice(state);
+    // Bytes from 128 up are no digit, whatever the signedness of char.
+    if (choice < '0' || choice > '2') {
+        return false;
+    }
+    write_preset_digit(*state.settings, "gamemode", choice);
+    return true;
+}
+
+void run_dialogue(DialogueState& state) {
+    if (!ask_game_mode(state)) {
+        state.accepted = 0;
+        while (state.accepted == 0) {
+            run_custom_pass(state);
+        }
+    }
+    ask_later_questions(state);
+}
+
+int finish_dialogue(DialogueState& state) {
+    show(state, "This concludes the QEL.INI file creation process.\n");
+    state.output.flush();
+    return close_settings(state) ? exit_complete : exit_settings_failed;
+}
 }  // namespace
 
 int run_program(std::istream& input, std::ostream& output, std::ostream& errors,
@@ -51,62 +96,6 @@ int run_program(std::istream& input, std::ostream& output, std::ostream& errors,
         return close_settings(state) ? exit_input_ended : exit_settings_failed;
     }
     return finish_dialogue(state);
-}
-
-void show_banner(DialogueState& state) {
-    clear_screen(state);
-    show(state, "Welcome to the QEL.INI file creator");
-    end_line(state);
-    end_line(state);
-    show(state, "qelini, written by the qelini developers");
-    end_line(state);
-    end_line(state);
-    show(state, "This will overwrite any QEL.INI file in the current path");
-    end_line(state);
-    show(state, "THIS SHOULD ONLY BE USED ON QEL v0.92 AND ABOVE!!\n\n");
-}
-
-bool ask_game_mode(DialogueState& state) {
-    show(state, "Qel has 3 preset Game Modes built in.");
-    end_line(state);
-    show(state, "0 - Normal Mode\t[Moderate    Lag Adjustment]\n");
-    show(state, "1 - Expert Mode\t[Minimal     Lag Adjustment]\n");
-    show(state, "2 - Tournament Mode\t[Phone-Jack Only Protection]\n\n");
-    show(state, "Choose (0-2) or any other key to enter in your own values: ");
-    const char choice = read_choice(state);
-    // Bytes from 128 up are no digit, whatever the signedness of char.
-    if (choice < '0' || choice > '2') {
-        return false;
-    }
-    state.settings->write_setting("gamemode", std::string_view(&choice, 1));
-    return true;
-}
-
-void run_dialogue(DialogueState& state) {
-    if (!ask_game_mode(state)) {
-        state.accepted = 0;
-        while (state.accepted == 0) {
-            run_custom_pass(state);
-        }
-    }
-    ask_lagpeak(state);
-    ask_lagtimeout(state);
-    ask_lagbare(state);
-    ask_qelsickremove(state);
-    ask_lagpent(state);
-    ask_lagsick(state);
-    ask_qelmanageobservers(state);
-    ask_laginvisible(state);
-    ask_lagverbose(state);
-    ask_lagslag(state);
-    ask_lagsuicide(state);
-    ask_noqelhelp(state);
-}
-
-int finish_dialogue(DialogueState& state) {
-    show(state, "This concludes the QEL.INI file creation process.\n");
-    state.output.flush();
-    return close_settings(state) ? exit_complete : exit_settings_failed;
 }
 
 }  // namespace qelini

@@ -1,37 +1,27 @@
 #include "dialogue/later_questions.hpp"
 
+#include "dialogue/answers.hpp"
 #include "dialogue/console.hpp"
-#include "settings/value_encodings.hpp"
 
 namespace qelini {
 namespace {
 
-void write_as_typed(DialogueState& state, std::string_view key) {
-    state.settings->write_setting(key, state.answer.text());
-}
-
-}  // namespace
-
 void ask_lagpeak(DialogueState& state) {
     show(state, "At what ping level will you cause HPB's to receive lag\n");
     show(state, "sickness? (Example 1000) : ");
-    read_word(state);
-    write_as_typed(state, "lagpeak");
+    record_as_typed(state, "lagpeak");
 }
 
 void ask_lagtimeout(DialogueState& state) {
     show(state, "How many seconds of packet loss before HPB's get lag sickness?\n");
     show(state, "(Example 3) : ");
-    read_word(state);
-    // The file holds tenths of a second.
-    state.settings->write_setting("lagtimeout", decimal_text(tenfold_integer_value(state.answer.text())));
+    record_tenfold_integer(state, "lagtimeout");  // the file holds tenths of a second
 }
 
 void ask_lagbare(DialogueState& state) {
     show(state, "How many seconds before players can get lag sickness again?\n");
     show(state, "(Example 60) : ");
-    read_word(state);
-    write_as_typed(state, "lagbare");
+    record_as_typed(state, "lagbare");
 }
 
 void ask_qelsickremove(DialogueState& state) {
@@ -46,9 +36,7 @@ void ask_qelsickremove(DialogueState& state) {
     show(state, "the more reliable of the two, but it is likely to\n");
     show(state, "make your LPB's upset.  Use it if you have to...\n");
     show(state, "\nChoose 1 or 0 : ");
-    read_word(state);
-    state.remove_mode = integer_value(state.answer.text());
-    state.settings->write_setting("qelsickremove", decimal_text(state.remove_mode));
+    state.remove_mode = record_integer(state, "qelsickremove");
 }
 
 void ask_lagpent(DialogueState& state) {
@@ -62,8 +50,7 @@ void ask_lagpent(DialogueState& state) {
         show(state, "How many seconds of invulnerability do you want lag\n");
         show(state, "sick players to have? (Example 10) : ");
     }
-    read_word(state);
-    write_as_typed(state, "lagpent");
+    record_as_typed(state, "lagpent");
 }
 
 void ask_lagsick(DialogueState& state) {
@@ -74,8 +61,7 @@ void ask_lagsick(DialogueState& state) {
     show(state, "How long should lag sickness last after invulnerability\n");
     show(state, "wears off?\n");
     show(state, state.remove_mode != 0 ? "(Try 1 second) : " : "(Example, 5 seconds) : ");
-    read_word(state);
-    write_as_typed(state, "lagsick");
+    record_as_typed(state, "lagsick");
 }
 
 void ask_qelmanageobservers(DialogueState& state) {
@@ -90,8 +76,7 @@ void ask_qelmanageobservers(DialogueState& state) {
     show(state, "problems with Qel interfering with your legit observers,\n");
     show(state, "then disable this feature and report bugs to me =)\n");
     show(state, "Press 1 to use this feature, 0 to disable it : ");
-    read_word(state);
-    write_as_typed(state, "qelmanageobservers");
+    record_as_typed(state, "qelmanageobservers");
 }
 
 void ask_laginvisible(DialogueState& state) {
@@ -103,8 +88,7 @@ void ask_laginvisible(DialogueState& state) {
     // The prompt follows this full stop directly, on the same line.
     show(state, "unobtrusive.  This one is recommended.");
     show(state, "Choose 0 of 1 : ");
-    read_word(state);
-    write_as_typed(state, "laginvisible");
+    record_as_typed(state, "laginvisible");
 }
 
 void ask_lagverbose(DialogueState& state) {
@@ -114,23 +98,20 @@ void ask_lagverbose(DialogueState& state) {
     show(state, "want to use this once you're ready to begin hosting\n");
     show(state, "users on your server).\n");
     show(state, "Enter 1 to turn on verbose messaging : ");
-    read_word(state);
-    state.settings->write_setting("lagverbose", decimal_text(integer_value(state.answer.text())));
+    record_integer(state, "lagverbose");
 }
 
 void ask_lagslag(DialogueState& state) {
     show(state, "If frozen players get hurt by external forces, should\n");
     show(state, "they get lag sickness?  Enter 1 if you say yes : ");
-    read_word(state);
-    write_as_typed(state, "lagslag");
+    record_as_typed(state, "lagslag");
 }
 
 void ask_lagsuicide(DialogueState& state) {
     show(state, "If frozen players hurt themselves (by firing a rocket into\n");
     show(state, "a wall, for example), should they get lag sickness?\n");
     show(state, "Enter 1 if you say yes : ");
-    read_word(state);
-    write_as_typed(state, "lagsuicide");
+    record_as_typed(state, "lagsuicide");
 }
 
 void ask_noqelhelp(DialogueState& state) {
@@ -139,8 +120,23 @@ void ask_noqelhelp(DialogueState& state) {
     show(state, "this menu if you wish.\n");
     show(state, "Type 0 to let them use the menu (recommended)\n");
     show(state, "Type 1 to prevent them from menu : ");
-    read_word(state);
-    write_as_typed(state, "noqelhelp");
+    record_as_typed(state, "noqelhelp");
+}
+}  // namespace
+
+void ask_later_questions(DialogueState& state) {
+    ask_lagpeak(state);
+    ask_lagtimeout(state);
+    ask_lagbare(state);
+    ask_qelsickremove(state);
+    ask_lagpent(state);
+    ask_lagsick(state);
+    ask_qelmanageobservers(state);
+    ask_laginvisible(state);
+    ask_lagverbose(state);
+    ask_lagslag(state);
+    ask_lagsuicide(state);
+    ask_noqelhelp(state);
 }
 
 }  // namespace qelini

@@ -1,30 +1,11 @@
 #include "dialogue/preview_table.hpp"
 
 #include <cmath>
-#include <limits>
 
 #include "dialogue/console.hpp"
-#include "dialogue/preview_number.hpp"
+#include "numbers/preview_number.hpp"
 
 namespace qelini {
-
-float to_single_precision(double value) {
-    constexpr double largest = std::numeric_limits<float>::max();
-    constexpr float infinity = std::numeric_limits<float>::infinity();
-    // Halfway between the largest float and the next power of two: from here
-    // on, round-to-nearest gives infinity (the largest float is odd, so the
-    // tie itself goes up too). Converting such a double directly would be
-    // undefined behaviour.
-    const double overflow_threshold = largest + std::ldexp(1.0, 103);
-    const double magnitude = std::fabs(value);
-    if (magnitude >= overflow_threshold) {
-        return value < 0 ? -infinity : infinity;
-    }
-    if (magnitude > largest) {
-        return value < 0 ? -std::numeric_limits<float>::max() : std::numeric_limits<float>::max();
-    }
-    return static_cast<float>(value);  // in range, or NaN
-}
 
 void show_adjustment_table(DialogueState& state, float bonus) {
     const float quarter_turn = DialogueState::pi * 0.5F;

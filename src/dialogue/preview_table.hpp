@@ -10,8 +10,4 @@ namespace qelini {
 // positive.
 void show_adjustment_table(DialogueState& state, float bonus);
 
-// The bonus as single precision: values beyond the float range become the
-// infinity of their sign rather than undefined behaviour.
-float to_single_precision(double value);
-
 }  // namespace qelini

@@ -22,7 +22,7 @@ status=0
 [ "$(command -v qelini)" = /usr/bin/qelini ] || { echo "FAIL: qelini is not /usr/bin/qelini on PATH"; status=1; }
 [ -f /usr/share/man/man1/qelini.1 ] || { echo "FAIL: no manual page installed"; status=1; }
 (cd "$work" && printf '1 1000 3 60 1 4 1 1 1 0 1 1 0\n' | qelini >/dev/null) || { echo "FAIL: installed qelini exited $?"; status=1; }
-cmp -s "$work/qel.ini" "$root/tests/e2e/cases/preset_expert/expected_qel.ini" || { echo "FAIL: qel.ini differs"; status=1; }
+cmp -s "$work/qel.ini" "$root/tests/e2e/cases/example_expert/expected_qel.ini" || { echo "FAIL: qel.ini differs"; status=1; }
 
 dpkg -r qelini >/dev/null
 [ ! -e /usr/bin/qelini ] || { echo "FAIL: /usr/bin/qelini left after removal"; status=1; }

@@ -8,7 +8,9 @@
 
 #include "dialogue/exit_status.hpp"
 #include "memory_dialogue.hpp"
-#include "settings/value_encodings.hpp"
+#include "numbers/decimal_prefix.hpp"
+#include "numbers/two_decimals.hpp"
+#include "numbers/wrapping.hpp"
 
 namespace qelini {
 namespace {
@@ -21,9 +23,9 @@ struct Question {
 };
 
 std::string as_typed(const std::string& word) { return word; }
-std::string as_integer(const std::string& word) { return decimal_text(integer_value(word)); }
-std::string as_tenfold(const std::string& word) { return decimal_text(tenfold_integer_value(word)); }
-std::string as_bonus(const std::string& word) { return two_decimals(bonus_value(word)); }
+std::string as_integer(const std::string& word) { return std::to_string(integer_prefix(word)); }
+std::string as_tenfold(const std::string& word) { return std::to_string(wrapping_times_ten(integer_prefix(word))); }
+std::string as_bonus(const std::string& word) { return two_decimals(floating_prefix(word) - 1.0); }
 
 const std::vector<Question> later_questions = {
     {"lagpeak", as_typed},    {"lagtimeout", as_tenfold},   {"lagbare", as_typed},   {"qelsickremove", as_integer},

@@ -1,12 +1,15 @@
 #include "binary_run.hpp"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <csignal>
 #include <chrono>
 #include <fstream>
@@ -89,12 +92,78 @@ void feed(int fd, const RunOptions::Generated& input) {
     write_all(fd, input.tail);
 }
 
-[[noreturn]] void exec_in(const fs::path& run_dir) {
+// The user and group an unprivileged run takes, or none when the test does
+// not run as root.
+struct Identity {
+    bool drop = false;
+    uid_t uid = 0;
+    gid_t gid = 0;
+};
+
+Identity identity_for(const RunOptions& options) {
+    Identity identity;
+    if (!options.unprivileged || geteuid() != 0) {
+        return identity;
+    }
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) {
+        throw RunSkipped("running as root and there is no user nobody to drop privileges to");
+    }
+    identity.drop = true;
+    identity.uid = nobody->pw_uid;
+    identity.gid = nobody->pw_gid;
+    return identity;
+}
+
+// In the child: takes on `identity`, or exits.
+void become(const Identity& identity) {
+    if (identity.drop && (setgroups(0, nullptr) != 0 || setgid(identity.gid) != 0 || setuid(identity.uid) != 0)) {
+        _exit(125);
+    }
+}
+
+void run_setup(const fs::path& run_dir, const std::string& script, const Identity& identity) {
+    const pid_t child = fork();
+    if (child == 0) {
+        become(identity);
+        if (chdir(run_dir.c_str()) != 0) {
+            _exit(126);
+        }
+        execl("/bin/bash", "bash", "-e", "-c", script.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        throw std::runtime_error("the setup failed: " + script);
+    }
+}
+
+[[noreturn]] void exec_in(const fs::path& run_dir, const std::vector<std::string>& arguments) {
     if (chdir(run_dir.c_str()) != 0) {
         _exit(126);
     }
-    execl(QELINI_BINARY, QELINI_BINARY, static_cast<char*>(nullptr));
+    std::vector<std::string> command = program_command();
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (auto& word : command) {
+        argv.push_back(word.data());
+    }
+    argv.push_back(nullptr);
+    execvp(argv[0], argv.data());
     _exit(127);
+}
+
+// Removes a work directory, whatever modes a setup left on it.
+void remove_work(const fs::path& work) {
+    std::error_code ignored;
+    for (auto it = fs::recursive_directory_iterator(work, ignored); it != fs::recursive_directory_iterator();
+         it.increment(ignored)) {
+        if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+        }
+    }
+    fs::remove_all(work, ignored);
 }
 
 BinaryRun collect(const fs::path& work, int wait_status, const rusage& usage) {
@@ -115,11 +184,21 @@ BinaryRun collect(const fs::path& work, int wait_status, const rusage& usage) {
         run.files += name + "\n";
     }
     run.peak_rss_kib = usage.ru_maxrss;
-    fs::remove_all(work);
+    remove_work(work);
     return run;
 }
 
 }  // namespace
+
+std::vector<std::string> program_command() {
+    std::vector<std::string> command;
+    if (const char* emulator = std::getenv("QELINI_EMULATOR"); emulator != nullptr && *emulator != '\0') {
+        command.emplace_back(emulator);
+    }
+    const char* binary = std::getenv("QELINI_BINARY");
+    command.emplace_back(binary != nullptr && *binary != '\0' ? binary : QELINI_BINARY);
+    return command;
+}
 
 BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
     const fs::path work = fresh_work_directory();
@@ -130,8 +209,20 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
     if (options.generated_input != nullptr && pipe(pipe_ends) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    const Identity identity = identity_for(options);
+    if (identity.drop) {
+        // The user run as must reach and write the run directory.
+        fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                  fs::perms::others_read | fs::perms::others_exec);
+        if (chown(run_dir.c_str(), identity.uid, identity.gid) != 0) {
+            throw std::runtime_error("chown failed");
+        }
+    }
     if (options.prepare) {
         options.prepare(run_dir);
+    }
+    if (!options.setup.empty()) {
+        run_setup(run_dir, options.setup, identity);
     }
 
     using Output = RunOptions::Output;
@@ -157,7 +248,8 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
         place(err, 2);
         place(in, 0);
         place(out, 1);
-        exec_in(run_dir);
+        become(identity);
+        exec_in(run_dir, options.arguments);
     }
     if (options.generated_input != nullptr) {
         close(pipe_ends[0]);
@@ -186,7 +278,7 @@ InteractiveRun::InteractiveRun(const std::function<void(const fs::path&)>& prepa
         place(open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
         place(open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
         place(pipe_ends[0], 0);
-        exec_in(work_ / "run");
+        exec_in(work_ / "run", {});
     }
     close(pipe_ends[0]);
     input_ = pipe_ends[1];
@@ -199,7 +291,7 @@ InteractiveRun::~InteractiveRun() {
     if (child_ > 0) {
         kill(child_, SIGKILL);
         waitpid(child_, nullptr, 0);
-        fs::remove_all(work_);
+        remove_work(work_);
     }
 }
 

@@ -2,7 +2,9 @@
 
 #include <filesystem>
 #include <functional>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace qelini::testing {
 
@@ -32,10 +34,27 @@ struct RunOptions {
     const Generated* generated_input = nullptr;
     // Runs in the fresh directory before the program starts.
     std::function<void(const std::filesystem::path&)> prepare;
+    // Bash commands run in the fresh directory before the program starts, as
+    // the user the program runs as.
+    std::string setup;
+    // Run the setup and the program as the user nobody when the test runs as
+    // root, since root may write where others may not.
+    bool unprivileged = false;
+    std::vector<std::string> arguments;
 };
 
-// Runs the binary with `typed` as its standard input. The binary's path comes
-// from the build (QELINI_BINARY).
+// Thrown when a run cannot be set up on this machine (a missing user); the
+// test is then skipped, not failed.
+struct RunSkipped : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// The program under test: QELINI_BINARY from the environment, else the one
+// this build made; QELINI_EMULATOR, when set, runs it (wine for a Windows
+// build).
+std::vector<std::string> program_command();
+
+// Runs the program with `typed` as its standard input.
 BinaryRun run_binary(const std::string& typed, const RunOptions& options = {});
 
 // A run whose standard input is a pipe the test writes to, so that it can be

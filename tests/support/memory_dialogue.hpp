@@ -6,7 +6,7 @@
 
 #include "dialogue/dialogue_state.hpp"
 #include "dialogue/driver.hpp"
-#include "settings/memory_settings.hpp"
+#include "memory_settings.hpp"
 
 namespace qelini::testing {
 

@@ -1,4 +1,4 @@
-#include "settings/decimal_prefix.hpp"
+#include "numbers/decimal_prefix.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "dialogue/preview_number.hpp"
+#include "numbers/preview_number.hpp"
 
 #include <gtest/gtest.h>
 

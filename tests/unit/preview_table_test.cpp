@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "memory_dialogue.hpp"
+#include "numbers/single_precision.hpp"
 
 namespace qelini {
 namespace {

@@ -1,4 +1,4 @@
-#include "settings/decimal_digits.hpp"
+#include "numbers/decimal_digits.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -42,24 +42,23 @@ std::uint64_t halfway_digits(double magnitude) {
 
 }  // namespace
 
-DecimalDigits seventeen_digits(double magnitude) {
-    DecimalDigits result;
+DecimalDigits::DecimalDigits(double magnitude) {
     // Exponent form with 16 decimals: "d.dddddddddddddddde+XX".
     char text[32];
     const auto written =
-        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, 16);
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, size - 1);
     const char* exponent_letter = std::find(text, written.ptr, 'e');
-    int position = 0;
+    std::size_t position = 0;
     for (const char* p = text; p != exponent_letter; ++p) {
         if (*p != '.') {
-            result.digits[static_cast<std::size_t>(position++)] = static_cast<unsigned char>(*p - '0');
+            digits_[position++] = static_cast<unsigned char>(*p - '0');
         }
     }
     const char* exponent_text = exponent_letter + 1;
     if (*exponent_text == '+') {
         ++exponent_text;  // from_chars takes a minus sign only
     }
-    std::from_chars(exponent_text, written.ptr, result.exponent);
+    std::from_chars(exponent_text, written.ptr, exponent_);
 
     // to_chars breaks exact ties towards an even last digit; ties go up here.
     // A tie on seventeen nines already went up (9 is odd) to 1.000...e(E+1), so
@@ -67,33 +66,67 @@ DecimalDigits seventeen_digits(double magnitude) {
     if (std::uint64_t halfway = halfway_digits(magnitude)) {
         halfway = halfway / 10 + 1;
         if (halfway < pow10_17) {
-            for (int i = 16; i >= 0; --i) {
-                result.digits[static_cast<std::size_t>(i)] =
-                    static_cast<unsigned char>(halfway % 10);
+            for (std::size_t i = size; i-- > 0;) {
+                digits_[i] = static_cast<unsigned char>(halfway % 10);
                 halfway /= 10;
             }
         }
     }
-    return result;
 }
 
-bool round_half_up(unsigned char* digits, int size, int keep) {
-    const bool round_up = keep < size && digits[keep] >= 5;
-    for (int i = keep; i < size; ++i) {
-        digits[i] = 0;
+void DecimalDigits::round_to(int keep) {
+    if (zero_ || keep >= size) {
+        return;
     }
+    if (keep < 0 || (keep == 0 && digits_[0] < 5)) {
+        digits_.fill(0);
+        zero_ = true;
+        return;
+    }
+    const bool round_up = digits_[static_cast<std::size_t>(keep)] >= 5;
+    std::fill(digits_.begin() + keep, digits_.end(), 0);
     if (!round_up) {
-        return false;
+        return;
     }
     for (int i = keep - 1; i >= 0; --i) {
-        if (digits[i] < 9) {
-            ++digits[i];
-            return false;
+        auto& d = digits_[static_cast<std::size_t>(i)];
+        if (d < 9) {
+            ++d;
+            return;
         }
-        digits[i] = 0;
+        d = 0;
     }
-    digits[0] = 1;
-    return true;
+    // Every kept digit was a nine (or none was kept): one more place in front.
+    digits_[0] = 1;
+    ++exponent_;
+}
+
+char DecimalDigits::digit(int index) const {
+    return index >= 0 && index < size ? static_cast<char>('0' + digits_[static_cast<std::size_t>(index)]) : '0';
+}
+
+void DecimalDigits::append_fraction(std::string& text, int first, int last, bool trim) const {
+    while (trim && last > first && digit(last - 1) == '0') {
+        --last;
+    }
+    if (last <= first) {
+        return;
+    }
+    text += '.';
+    for (int i = first; i < last; ++i) {
+        text += digit(i);
+    }
+}
+
+void DecimalDigits::append_fixed(std::string& text, int last, bool trim) const {
+    const int integer_digits = exponent_ + 1;
+    if (integer_digits <= 0) {
+        text += '0';
+    }
+    for (int i = 0; i < integer_digits; ++i) {
+        text += digit(i);
+    }
+    append_fraction(text, integer_digits, last, trim);
 }
 
 std::string non_finite_text(double value) {

@@ -1,8 +1,10 @@
-#include "settings/decimal_prefix.hpp"
+#include "numbers/decimal_prefix.hpp"
 
 #include <array>
 #include <cstdlib>
 #include <string>
+
+#include "numbers/blank.hpp"
 
 namespace qelini {
 namespace {

@@ -1,10 +1,15 @@
-#include "settings/value_encodings.hpp"
+#include "numbers/two_decimals.hpp"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
+
+#include "memory_settings.hpp"
+#include "numbers/decimal_prefix.hpp"
+#include "numbers/wrapping.hpp"
+#include "settings/records.hpp"
 
 namespace qelini {
 namespace {
@@ -42,7 +47,7 @@ TEST(BonusRecord, AnswerMinusOneWithTwoDecimals) {
         {"-1e999", "-inf"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(two_decimals(bonus_value(c.word)), c.expected) << "answer: " << c.word;
+        EXPECT_EQ(two_decimals(floating_prefix(c.word) - 1.0), c.expected) << "answer: " << c.word;
     }
 }
 
@@ -111,16 +116,22 @@ TEST(IntegerRecords, DecimalPrefixAndTenfoldWrapAround) {
         {"2147483648", -2147483647 - 1, 0},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(integer_value(c.word), c.plain) << "answer: " << c.word;
-        EXPECT_EQ(tenfold_integer_value(c.word), c.tenfold) << "answer: " << c.word;
+        EXPECT_EQ(integer_prefix(c.word), c.plain) << "answer: " << c.word;
+        EXPECT_EQ(wrapping_times_ten(integer_prefix(c.word)), c.tenfold) << "answer: " << c.word;
     }
 }
 
-TEST(IntegerRecords, DecimalText) {
-    EXPECT_EQ(decimal_text(0), "0");
-    EXPECT_EQ(decimal_text(-30), "-30");
-    EXPECT_EQ(decimal_text(std::numeric_limits<std::int32_t>::min()), "-2147483648");
-    EXPECT_EQ(decimal_text(std::numeric_limits<std::int32_t>::max()), "2147483647");
+TEST(Records, EachEncodingWritesKeySpaceValue) {
+    std::string text;
+    MemorySettings settings(text);
+    write_integer(settings, "a", 0);
+    write_integer(settings, "b", -30);
+    write_integer(settings, "c", std::numeric_limits<std::int32_t>::min());
+    write_integer(settings, "d", std::numeric_limits<std::int32_t>::max());
+    write_as_typed(settings, "e", "50%s");
+    write_preset_digit(settings, "f", '2');
+    write_real(settings, "g", -0.125);
+    EXPECT_EQ(text, "a 0\nb -30\nc -2147483648\nd 2147483647\ne 50%s\nf 2\ng -0.13\n");
 }
 
 }  // namespace

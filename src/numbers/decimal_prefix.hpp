@@ -5,12 +5,6 @@
 
 namespace qelini {
 
-// Whitespace as the console and the number readers understand it: space, tab,
-// line feed, carriage return, vertical tab and form feed.
-constexpr bool is_blank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
-}
-
 // The integer at the start of `text`: leading whitespace, an optional sign,
 // then decimal digits up to the first non-digit; no digits give 0. Overflow
 // wraps around modulo 2^32 into a signed 32-bit result.

@@ -1,9 +1,9 @@
-// Answers piped into the built binary, and the records and texts they give.
+// Answers given to the whole dialogue, and the records and texts they give.
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "binary_run.hpp"
+#include "memory_dialogue.hpp"
 #include "sample_answers.hpp"
 
 namespace qelini {
@@ -12,7 +12,7 @@ namespace {
 using testing::accepted_pass;
 using testing::accepted_records;
 using testing::later_records;
-using testing::run_binary;
+using testing::run_in_memory;
 
 const std::string& preset_later = testing::later_answers;
 
@@ -38,7 +38,7 @@ std::size_t count_of(const std::string& text, const std::string& part) {
     return count;
 }
 
-TEST(BinaryAnswers, RemoveModeChoosesTextsAndIsWrittenAsConverted) {
+TEST(Answers, RemoveModeChoosesTextsAndIsWrittenAsConverted) {
     struct Case {
         std::string answer;
         std::string written;
@@ -51,10 +51,10 @@ TEST(BinaryAnswers, RemoveModeChoosesTextsAndIsWrittenAsConverted) {
     const std::string out_of_action = "action once they unfreeze? (Example 4) : ";
     const std::string invulnerable = "sick players to have? (Example 10) : ";
     for (const auto& c : cases) {
-        const auto run = run_binary("1 1000 3 60 " + c.answer + " 4 1 1 1 0 1 1 0\n");
+        const auto run = run_in_memory("1 1000 3 60 " + c.answer + " 4 1 1 1 0 1 1 0\n");
         SCOPED_TRACE("qelsickremove answer " + c.answer);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(value_of(run.settings, "qelsickremove"), c.written);
+        EXPECT_EQ(value_of(run.records, "qelsickremove"), c.written);
         EXPECT_EQ(count_of(run.output, out_of_action), c.removal ? 1U : 0U);
         EXPECT_EQ(count_of(run.output, invulnerable), c.removal ? 0U : 1U);
         EXPECT_EQ(count_of(run.output, "wears off?\n(Try 1 second) : "), c.removal ? 1U : 0U);
@@ -62,34 +62,34 @@ TEST(BinaryAnswers, RemoveModeChoosesTextsAndIsWrittenAsConverted) {
     }
 }
 
-TEST(BinaryAnswers, TimeoutIsWrittenInTenthsOfTheIntegerValue) {
+TEST(Answers, TimeoutIsWrittenInTenthsOfTheIntegerValue) {
     const std::pair<std::string, std::string> cases[] = {
         {"3", "30"}, {"2.5", "20"}, {"-3", "-30"}, {"x", "0"}, {"0.5", "0"}, {"214748365", "-2147483646"},
     };
     for (const auto& [answer, written] : cases) {
-        const auto run = run_binary("1 1000 " + answer + " 60 1 4 1 1 1 0 1 1 0\n");
-        EXPECT_EQ(value_of(run.settings, "lagtimeout"), written) << "answer " << answer;
+        const auto run = run_in_memory("1 1000 " + answer + " 60 1 4 1 1 1 0 1 1 0\n");
+        EXPECT_EQ(value_of(run.records, "lagtimeout"), written) << "answer " << answer;
     }
 }
 
-TEST(BinaryAnswers, OnlyTheIntegerQuestionsConvert) {
-    const auto run = run_binary("1 50% 3 %s%n 1 yes 1.5 -7 on on on on on\n");
+TEST(Answers, OnlyTheIntegerQuestionsConvert) {
+    const auto run = run_in_memory("1 50% 3 %s%n 1 yes 1.5 -7 on on on on on\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.settings,
+    EXPECT_EQ(run.records,
               "gamemode 1\nlagpeak 50%\nlagtimeout 30\nlagbare %s%n\nqelsickremove 1\nlagpent yes\n"
               "lagsick 1.5\nqelmanageobservers -7\nlaginvisible on\nlagverbose 0\nlagslag on\n"
               "lagsuicide on\nnoqelhelp on\n");
 }
 
-TEST(BinaryAnswers, MenuTakesOneCharacterAndLeavesTheRest) {
-    const auto run = run_binary("12 3 60 1 4 1 1 1 0 1 1 0\n");
+TEST(Answers, MenuTakesOneCharacterAndLeavesTheRest) {
+    const auto run = run_in_memory("12 3 60 1 4 1 1 1 0 1 1 0\n");
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(value_of(run.settings, "gamemode"), "1");
-    EXPECT_EQ(value_of(run.settings, "lagpeak"), "2");
-    EXPECT_EQ(value_of(run.settings, "noqelhelp"), "0");
+    EXPECT_EQ(value_of(run.records, "gamemode"), "1");
+    EXPECT_EQ(value_of(run.records, "lagpeak"), "2");
+    EXPECT_EQ(value_of(run.records, "noqelhelp"), "0");
 }
 
-TEST(BinaryAnswers, CustomPasses) {
+TEST(Answers, CustomPasses) {
     struct Case {
         std::string name;
         std::string typed;
@@ -109,30 +109,30 @@ TEST(BinaryAnswers, CustomPasses) {
          "pingmax 1\npingmin 2\nlaghelp_str 2.00\nlaghelp_rst 3.00\n" + accepted_records + later_records},
     };
     for (const auto& c : cases) {
-        const auto run = run_binary(c.typed);
+        const auto run = run_in_memory(c.typed);
         EXPECT_EQ(run.status, 0) << c.name;
-        EXPECT_EQ(run.settings, c.settings) << c.name;
+        EXPECT_EQ(run.records, c.settings) << c.name;
     }
 }
 
-TEST(BinaryAnswers, PingMaxIsWrittenAsTypedButPreviewedAsItsInteger) {
-    const auto run = run_binary("x 1000ms 100 1.25 1.25 ok 1" + preset_later);
-    EXPECT_EQ(value_of(run.settings, "pingmax"), "1000ms");
+TEST(Answers, PingMaxIsWrittenAsTypedButPreviewedAsItsInteger) {
+    const auto run = run_in_memory("x 1000ms 100 1.25 1.25 ok 1" + preset_later);
+    EXPECT_EQ(value_of(run.records, "pingmax"), "1000ms");
     // Both previews show the ten rows of a maximum of 1000.
     EXPECT_EQ(count_of(run.output, "Delta Ping is 900 - X is 1.41372 - Sin(x) is 0.987688 - Adjustment is 1.24692\n"), 2U);
     EXPECT_EQ(count_of(run.output, "Delta Ping is "), 20U);
 }
 
-TEST(BinaryAnswers, TheStrengthPreviewUsesTheBonusOfAnAbcAnswer) {
-    const auto run = run_binary("x 1000 100 abc 1.25 ok 1" + preset_later);
+TEST(Answers, TheStrengthPreviewUsesTheBonusOfAnAbcAnswer) {
+    const auto run = run_in_memory("x 1000 100 abc 1.25 ok 1" + preset_later);
     EXPECT_EQ(count_of(run.output, "Delta Ping is 900 - X is 1.41372 - Sin(x) is 0.987688 - Adjustment is 0.0123117\n"), 1U);
 }
 
-TEST(BinaryAnswers, AnInfiniteBonusIsShownAndWrittenAsInf) {
-    const auto run = run_binary("x 1000 100 1e999 -1e999 ok 1" + preset_later);
+TEST(Answers, AnInfiniteBonusIsShownAndWrittenAsInf) {
+    const auto run = run_in_memory("x 1000 100 1e999 -1e999 ok 1" + preset_later);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(value_of(run.settings, "laghelp_str"), "inf");
-    EXPECT_EQ(value_of(run.settings, "laghelp_rst"), "-inf");
+    EXPECT_EQ(value_of(run.records, "laghelp_str"), "inf");
+    EXPECT_EQ(value_of(run.records, "laghelp_rst"), "-inf");
     EXPECT_EQ(count_of(run.output, "Adjustment is inf\n"), 9U);
     EXPECT_EQ(count_of(run.output, "Adjustment is -inf\n"), 9U);
 }

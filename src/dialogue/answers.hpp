@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "dialogue/dialogue_state.hpp"
+
+namespace qelini {
+
+// A question's answer: one word read from the console and written at once as
+// the record `key`, in the encoding the function names.
+
+// The word as typed; returns it (valid until the next read).
+std::string_view record_as_typed(DialogueState& state, std::string_view key);
+
+// The word's integer value; returns it.
+std::int32_t record_integer(DialogueState& state, std::string_view key);
+
+// Ten times the word's integer value (the timeout in tenths of a second).
+void record_tenfold_integer(DialogueState& state, std::string_view key);
+
+// A maximum adjustment, recorded as its bonus: the word's floating-point
+// value minus 1. Returns the bonus.
+double record_bonus(DialogueState& state, std::string_view key);
+
+}  // namespace qelini

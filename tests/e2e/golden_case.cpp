@@ -1,0 +1,157 @@
+// Runs the program once in a fresh empty directory and compares what it did
+// with the fixtures of one case folder, byte for byte.
+//
+//   qelini_golden_case CASE_DIR
+//
+// The case folder holds (every file is optional; what is absent is not
+// compared, so a case states only what it is about):
+//   stdin              bytes given to the program (absent: none)
+//   arguments          the program's arguments, one per line
+//   setup              bash run in the directory before the program
+//   unprivileged       present: the setup and the program run as nobody when
+//                      the tests run as root
+//   windows            present: the case also runs on the Windows build
+//   expected_status    the exit status
+//   expected_stdout    standard output
+//   expected_stderr    standard error
+//   expected_qel.ini   qel.ini afterwards
+//   expected_files     the names in the directory afterwards, one per line
+//
+// Environment: QELINI_CRLF=1 expects every line end of the expected files as
+// CR LF (Windows text files and console); QELINI_RECORD=1 writes what the run
+// did into the case folder instead of comparing (review the diff before
+// committing). Exit status 77 means skipped.
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+#include "binary_run.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using qelini::testing::BinaryRun;
+using qelini::testing::RunOptions;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool environment_flag(const char* name) {
+    const char* value = std::getenv(name);
+    return value != nullptr && std::string(value) == "1";
+}
+
+std::string with_line_ends(std::string text) {
+    if (!environment_flag("QELINI_CRLF")) {
+        return text;
+    }
+    std::string converted;
+    for (const char c : text) {
+        if (c == '\n') {
+            converted += '\r';
+        }
+        converted += c;
+    }
+    return converted;
+}
+
+// The bytes as od -c would show them around the first difference.
+std::string show_difference(const std::string& expected, const std::string& actual) {
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
+        ++at;
+    }
+    auto excerpt = [at](const std::string& text) {
+        const std::size_t from = at > 40 ? at - 40 : 0;
+        std::string shown;
+        for (const char c : text.substr(from, 80)) {
+            if (c == '\n') {
+                shown += "\\n";
+            } else if (c == '\r') {
+                shown += "\\r";
+            } else if (c == '\t') {
+                shown += "\\t";
+            } else {
+                shown += c;
+            }
+        }
+        return shown;
+    };
+    return "  first difference at byte " + std::to_string(at) + "\n  expected: " + excerpt(expected) +
+           "\n  actual:   " + excerpt(actual) + "\n";
+}
+
+void write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::cerr << "usage: qelini_golden_case CASE_DIR\n";
+        return 2;
+    }
+    const fs::path case_dir = argv[1];
+    auto has = [&](const char* name) { return fs::exists(case_dir / name); };
+    auto read = [&](const char* name) { return slurp(case_dir / name); };
+
+    RunOptions options;
+    options.setup = has("setup") ? read("setup") : "";
+    options.unprivileged = has("unprivileged");
+    if (has("arguments")) {
+        std::istringstream lines(read("arguments"));
+        for (std::string line; std::getline(lines, line);) {
+            options.arguments.push_back(line);
+        }
+    }
+    BinaryRun run;
+    try {
+        run = qelini::testing::run_binary(has("stdin") ? read("stdin") : "", options);
+    } catch (const qelini::testing::RunSkipped& skipped) {
+        std::cout << "SKIP: " << skipped.what() << "\n";
+        return 77;
+    }
+
+    if (environment_flag("QELINI_RECORD")) {
+        write_file(case_dir / "expected_status", std::to_string(run.status) + "\n");
+        write_file(case_dir / "expected_stdout", run.output);
+        write_file(case_dir / "expected_stderr", run.errors);
+        if (run.files.find("qel.ini\n") != std::string::npos) {
+            write_file(case_dir / "expected_qel.ini", run.settings);
+        }
+        write_file(case_dir / "expected_files", run.files);
+        return 0;
+    }
+
+    int failures = 0;
+    auto compare = [&](const char* name, const std::string& expected, const std::string& actual) {
+        if (expected != actual) {
+            std::cout << "FAIL: " << name << " differs\n" << show_difference(expected, actual);
+            ++failures;
+        }
+    };
+    if (has("expected_status")) {
+        compare("exit status", read("expected_status"), std::to_string(run.status) + "\n");
+    }
+    if (has("expected_stdout")) {
+        compare("standard output", with_line_ends(read("expected_stdout")), run.output);
+    }
+    if (has("expected_stderr")) {
+        compare("standard error", with_line_ends(read("expected_stderr")), run.errors);
+    }
+    if (has("expected_qel.ini")) {
+        compare("qel.ini", with_line_ends(read("expected_qel.ini")), run.settings);
+    }
+    if (has("expected_files")) {
+        compare("the directory's names", read("expected_files"), run.files);
+    }
+    return failures == 0 ? 0 : 1;
+}
