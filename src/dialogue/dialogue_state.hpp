@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
+#include <string>
 #include <string_view>
 
 #include "settings/settings_sink.hpp"
@@ -12,27 +13,36 @@
 namespace qelini {
 
 // The one buffer every read_word fills. A word longer than its capacity keeps
-// its first 255 characters; the rest of that word is read and dropped.
+// its first 255 characters; the rest of that word is read, counted and
+// dropped.
 class AnswerWord {
 public:
     static constexpr std::size_t capacity = 255;
 
-    void clear() { length_ = 0; }
+    void clear() { length_ = typed_ = 0; }
     void push(char c) {
         if (length_ < capacity) {
             characters_[length_++] = c;
         }
+        ++typed_;
     }
     std::string_view text() const { return {characters_.data(), length_}; }
+    // How many characters the word had as typed, the dropped ones included.
+    unsigned long long typed_length() const { return typed_; }
+    bool was_cut() const { return typed_ > length_; }
 
 private:
     std::array<char, capacity> characters_{};
     std::size_t length_ = 0;
+    unsigned long long typed_ = 0;
 };
 
-// Thrown by the reads when standard input has no further word or character:
-// the dialogue cannot go on, and no record may repeat an earlier answer.
-struct InputEnded {};
+// Thrown by the reads when standard input has no further word or character,
+// or cannot be read (`reason` then says why): the dialogue cannot go on, and
+// no record may repeat an earlier answer.
+struct InputEnded {
+    std::string reason;
+};
 
 // Everything the dialogue works on for the whole run. The questions are
 // procedures on this state; the streams and the settings destination are

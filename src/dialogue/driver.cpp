@@ -87,13 +87,22 @@ int run_program(std::istream& input, std::ostream& output, std::ostream& errors,
 
     try {
         run_dialogue(state);
-    } catch (const InputEnded&) {
+    } catch (const InputEnded& ended) {
         // Put the shell prompt on a line of its own.
         end_line(state);
-        errors << "qelini: input ended before the dialogue was complete; "
-                  "qel.ini holds only the answers given so far\n";
+        errors << "qelini: input ended before the dialogue was complete"
+               << (ended.reason.empty() ? "" : " (" + ended.reason + ")")
+               << "; qel.ini holds only the answers given so far\n";
         errors.flush();
         return close_settings(state) ? exit_input_ended : exit_settings_failed;
+    } catch (const SettingsWriteFailed& failure) {
+        // Answers that cannot be kept are not asked for.
+        end_line(state);
+        errors << "qelini: " << failure.what() << "; the dialogue is stopped\n";
+        errors.flush();
+        std::string ignored;
+        settings->close(ignored);
+        return exit_settings_failed;
     }
     return finish_dialogue(state);
 }

@@ -2,74 +2,118 @@
 
 #include <cerrno>
 #include <cstring>
-#include <utility>
+
+#include "settings/settings_opening.hpp"
+
+#if defined(_WIN32)
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace qelini {
+namespace {
 
-std::unique_ptr<SettingsFile> SettingsFile::create(const char* path, std::string& reason) {
-    errno = 0;
-    std::FILE* file = std::fopen(path, "w");
-    if (file == nullptr) {
-        reason = std::strerror(errno != 0 ? errno : EIO);
-        return nullptr;
-    }
-    std::unique_ptr<SettingsFile> settings(new SettingsFile(file, path));
-    // The buffer belongs to the object, which outlives every use of the stream.
-    if (std::setvbuf(file, settings->buffer_, _IOFBF, buffer_size) != 0) {
-        reason = "cannot set up the output buffer";
-        std::string ignored;
-        settings->close(ignored);
-        return nullptr;
-    }
-    return settings;
+// The platform's text line end: the file is a text file on Windows too.
+#if defined(_WIN32)
+constexpr std::string_view line_end = "\r\n";
+#else
+constexpr std::string_view line_end = "\n";
+#endif
+
+}  // namespace
+
+long SettingsFile::system_write(int descriptor, const char* bytes, std::size_t size) {
+#if defined(_WIN32)
+    return _write(descriptor, bytes, static_cast<unsigned>(size));
+#else
+    return static_cast<long>(::write(descriptor, bytes, size));
+#endif
 }
 
-SettingsFile::SettingsFile(std::FILE* file, std::string path) : file_(file), path_(std::move(path)) {}
+SettingsFile::SettingsFile(int descriptor, BlockWrite block_write)
+    : descriptor_(descriptor), block_write_(block_write) {}
 
 SettingsFile::~SettingsFile() {
-    if (file_ != nullptr) {
-        std::fclose(file_);
+    if (descriptor_ >= 0) {
+        close_descriptor(descriptor_);
     }
 }
 
-void SettingsFile::note_failure() {
-    if (first_error_ == 0) {
-        first_error_ = errno != 0 ? errno : EIO;
+bool SettingsFile::write_block() {
+    std::size_t done = 0;
+    while (done < used_) {
+        errno = 0;
+        const long n = block_write_(descriptor_, block_ + done, used_ - done);
+        if (n > 0) {
+            done += static_cast<std::size_t>(n);
+        } else if (n < 0 && errno == EINTR) {
+            continue;
+        } else {
+            // A write that takes nothing without saying why is no progress.
+            error_ = n < 0 && errno != 0 ? errno : EIO;
+            return false;
+        }
+    }
+    written_ += used_;
+    used_ = 0;
+    return true;
+}
+
+void SettingsFile::append(std::string_view bytes, std::string_view key) {
+    while (!bytes.empty()) {
+        const std::size_t room = block_size - used_;
+        const std::size_t taken = bytes.size() < room ? bytes.size() : room;
+        std::memcpy(block_ + used_, bytes.data(), taken);
+        used_ += taken;
+        bytes.remove_prefix(taken);
+        if (used_ == block_size) {
+            const unsigned long long start = written_;
+            if (!write_block()) {
+                throw SettingsWriteFailed("writing qel.ini failed at the " + std::string(key) +
+                                          " record (the block of 4096 bytes from byte " + std::to_string(start) +
+                                          "): " + std::strerror(error_));
+            }
+        }
     }
 }
 
 void SettingsFile::write_setting(std::string_view key, std::string_view value) {
-    if (file_ == nullptr) {
-        return;
+    if (descriptor_ < 0 || error_ != 0) {
+        throw SettingsWriteFailed("qel.ini is no longer open for writing");
     }
-    // The value is written as bytes, never used as a format.
-    errno = 0;
-    if (std::fwrite(key.data(), 1, key.size(), file_) != key.size() || std::fputc(' ', file_) == EOF ||
-        std::fwrite(value.data(), 1, value.size(), file_) != value.size() ||
-        std::fputc('\n', file_) == EOF) {
-        note_failure();
-    }
+    // The value is copied as bytes, never used as a format.
+    append(key, key);
+    append(" ", key);
+    append(value, key);
+    append(line_end, key);
 }
 
 bool SettingsFile::close(std::string& reason) {
-    if (file_ == nullptr) {
-        return first_error_ == 0;
+    if (descriptor_ < 0) {
+        reason = "qel.ini was already closed";
+        return false;
     }
-    errno = 0;
-    const bool failed_before = std::ferror(file_) != 0;
-    if (std::fclose(file_) != 0 || failed_before) {
-        note_failure();
+    if (error_ == 0 && used_ > 0) {
+        write_block();
     }
-    file_ = nullptr;
-    if (first_error_ != 0) {
-        reason = std::strerror(first_error_);
+    if (!close_descriptor(descriptor_) && error_ == 0) {
+        error_ = errno != 0 ? errno : EIO;
+    }
+    descriptor_ = -1;
+    if (error_ != 0) {
+        reason = std::strerror(error_);
         return false;
     }
     return true;
 }
 
-std::unique_ptr<SettingsFile> create_settings_file(std::string& reason) {
-    return SettingsFile::create(SettingsFile::file_name, reason);
+std::unique_ptr<SettingsSink> create_settings_file(std::string& reason) {
+    const int descriptor = open_settings_descriptor(SettingsFile::file_name, reason);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    return std::make_unique<SettingsFile>(descriptor);
 }
 
 }  // namespace qelini

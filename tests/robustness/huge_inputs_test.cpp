@@ -44,12 +44,13 @@ void expect_flat_memory(const BinaryRun& run) {
 #endif
 }
 
-TEST(HugeInputs, AHundredMegabyteWordIsCutToItsFirst255Characters) {
+TEST(HugeInputs, AHundredMegabyteWordIsCutToItsFirst255CharactersAndSaysSo) {
     const Generated input{"1 ", "a", hundred_megabytes, later_answers.substr(later_answers.find(" 3 "))};
     const auto run = run_on(input);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.settings, "gamemode 1\nlagpeak " + std::string(255, 'a') + "\n" +
                                 later_records.substr(later_records.find("lagtimeout")));
+    EXPECT_EQ(run.errors, "qelini: the answer to lagpeak was 100000000 characters long; only its first 255 are written\n");
     expect_flat_memory(run);
 }
 

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -200,21 +201,65 @@ std::vector<std::string> program_command() {
     return command;
 }
 
+namespace {
+
+// In the child: becomes a session with a new terminal, then runs `start` in
+// a background process group of it that ignores SIGTTIN, so that reading the
+// terminal fails with EIO. Exits with the status of that run.
+[[noreturn]] void run_as_background_job(const std::function<void(int terminal)>& start) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0 || setsid() < 0) {
+        _exit(124);
+    }
+    const int terminal = open(ptsname(master), O_RDWR);  // the controlling terminal now
+    if (terminal < 0) {
+        _exit(124);
+    }
+    ioctl(terminal, TIOCSCTTY, 0);
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);  // not the terminal's foreground group
+        std::signal(SIGTTIN, SIG_IGN);
+        start(terminal);
+    }
+    int status = 0;
+    waitpid(job, &status, 0);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+}
+
+}  // namespace
+
 BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
+    using Input = RunOptions::Input;
+    using Output = RunOptions::Output;
+    const Input input = options.input_closed ? Input::closed : options.input;
     const fs::path work = fresh_work_directory();
     const fs::path run_dir = work / "run";
     const fs::path input_path = work / "stdin";
     spill(input_path, typed);
     int pipe_ends[2] = {-1, -1};
-    if (options.generated_input != nullptr && pipe(pipe_ends) != 0) {
+    const bool piped = options.generated_input != nullptr || input == Input::nonblocking_pipe;
+    if (piped && pipe(pipe_ends) != 0) {
         throw std::runtime_error("pipe failed");
     }
+    if (input == Input::nonblocking_pipe) {
+        fcntl(pipe_ends[0], F_SETFL, fcntl(pipe_ends[0], F_GETFL) | O_NONBLOCK);
+    }
+    if (options.setup_as_nobody && geteuid() != 0) {
+        throw RunSkipped("a file planted by another user needs the tests to run as root");
+    }
     const Identity identity = identity_for(options);
-    if (identity.drop) {
+    const Identity setup_identity = options.setup_as_nobody ? identity_for([] {
+        RunOptions as_nobody;
+        as_nobody.unprivileged = true;
+        return as_nobody;
+    }()) : identity;
+    const Identity& owner = identity.drop ? identity : setup_identity;
+    if (owner.drop) {
         // The user run as must reach and write the run directory.
         fs::permissions(work, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                   fs::perms::others_read | fs::perms::others_exec);
-        if (chown(run_dir.c_str(), identity.uid, identity.gid) != 0) {
+        if (chown(run_dir.c_str(), owner.uid, owner.gid) != 0) {
             throw std::runtime_error("chown failed");
         }
     }
@@ -222,38 +267,78 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
         options.prepare(run_dir);
     }
     if (!options.setup.empty()) {
-        run_setup(run_dir, options.setup, identity);
+        run_setup(run_dir, options.setup, setup_identity);
     }
 
-    using Output = RunOptions::Output;
     std::string output_path;
     switch (options.output) {
         case Output::captured: output_path = (work / "stdout").string(); break;
         case Output::device_full: output_path = "/dev/full"; break;
         case Output::discarded: output_path = "/dev/null"; break;
+        case Output::settings_file: output_path = (run_dir / "qel.ini").string(); break;
         case Output::closed: break;
+        case Output::broken_pipe: break;
     }
-    const std::string errors_path = (work / "stderr").string();
+    int broken_pipe[2] = {-1, -1};
+    if (options.output == Output::broken_pipe) {
+        if (pipe(broken_pipe) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        close(broken_pipe[0]);
+    }
+    const std::string errors_path =
+        options.errors_to_settings_file ? (run_dir / "qel.ini").string() : (work / "stderr").string();
 
-    const pid_t child = fork();
-    if (child == 0) {
+    auto start = [&](int terminal) {
         if (pipe_ends[1] >= 0) {
             close(pipe_ends[1]);
         }
-        const int in = options.input_closed           ? -1
-                       : options.generated_input != nullptr ? pipe_ends[0]
-                                                         : open(input_path.c_str(), O_RDONLY);
-        const int out = output_path.empty() ? -1 : open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = options.errors_closed ? -1 : open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int in = -1;
+        switch (input) {
+            case Input::typed: in = open(input_path.c_str(), O_RDONLY); break;
+            case Input::closed: break;
+            case Input::directory: in = open(work.c_str(), O_RDONLY | O_DIRECTORY); break;
+            case Input::nonblocking_pipe: in = pipe_ends[0]; break;
+            case Input::background_terminal: in = terminal; break;
+        }
+        if (options.generated_input != nullptr) {
+            in = pipe_ends[0];
+        }
+        const int out = broken_pipe[1] >= 0    ? broken_pipe[1]
+                        : output_path.empty() ? -1
+                                              : open(output_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        const int err = options.errors_closed ? -1 : open(errors_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         place(err, 2);
         place(in, 0);
         place(out, 1);
+        if (options.file_size_limit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
         become(identity);
         exec_in(run_dir, options.arguments);
+    };
+    const pid_t child = fork();
+    if (child == 0) {
+        if (input == Input::background_terminal) {
+            run_as_background_job(start);
+        }
+        start(-1);
     }
-    if (options.generated_input != nullptr) {
+    if (broken_pipe[1] >= 0) {
+        close(broken_pipe[1]);
+    }
+    if (piped) {
         close(pipe_ends[0]);
-        feed(pipe_ends[1], *options.generated_input);
+        if (options.generated_input != nullptr) {
+            feed(pipe_ends[1], *options.generated_input);
+        } else {
+            // The program meets an empty non-blocking pipe in between.
+            const std::size_t half = typed.size() / 2;
+            write_all(pipe_ends[1], typed.substr(0, half));
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            write_all(pipe_ends[1], typed.substr(half));
+        }
         close(pipe_ends[1]);
     }
     int wait_status = 0;

@@ -19,10 +19,21 @@ struct BinaryRun {
 };
 
 struct RunOptions {
-    enum class Output { captured, closed, device_full, discarded };
+    // Standard output: a file the test reads, closed, /dev/full, /dev/null,
+    // qel.ini itself in the run directory, or a pipe whose reader has gone.
+    enum class Output { captured, closed, device_full, discarded, settings_file, broken_pipe };
     Output output = Output::captured;
-    bool input_closed = false;
+    // Standard input: the typed text from a file, closed, a directory (every
+    // read fails), a non-blocking pipe that gets the typed text in two halves
+    // with a pause between them, or the terminal of a background job that
+    // ignores SIGTTIN (every read fails with EIO).
+    enum class Input { typed, closed, directory, nonblocking_pipe, background_terminal };
+    Input input = Input::typed;
+    bool input_closed = false;  // the same as Input::closed
     bool errors_closed = false;
+    bool errors_to_settings_file = false;
+    // RLIMIT_FSIZE in bytes for the program, when not negative.
+    long file_size_limit = -1;
     // Standard input made while the program runs, through a pipe, instead of
     // the typed text: `head`, then `repeated` `times` over, then `tail`.
     struct Generated {
@@ -40,6 +51,9 @@ struct RunOptions {
     // Run the setup and the program as the user nobody when the test runs as
     // root, since root may write where others may not.
     bool unprivileged = false;
+    // Run only the setup as nobody, the program as the test's own user: a
+    // link planted by someone else.
+    bool setup_as_nobody = false;
     std::vector<std::string> arguments;
 };
 
