@@ -1,28 +1,19 @@
-// Runs the whole dialogue in memory on arbitrary input and checks that it
-// ends with an allowed status and writes only records the dialogue can write.
+// Runs the whole dialogue in memory on arbitrary input and compares it with
+// the independent model: every record, standard error, the last prompt shown
+// and the exit status.
 #include <cstdint>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <sstream>
 #include <string>
 
 #include "dialogue/driver.hpp"
-#include "dialogue/exit_status.hpp"
-#include "record_rules.hpp"
+#include "dialogue_model.hpp"
+#include "fuzz_report.hpp"
 #include "memory_settings.hpp"
 
-namespace {
-
-[[noreturn]] void report(const std::string& what) {
-    std::fprintf(stderr, "qelini fuzzer: %s\n", what.c_str());
-    std::abort();
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    std::istringstream input(std::string(reinterpret_cast<const char*>(data), size));
+    const std::string typed(reinterpret_cast<const char*>(data), size);
+    std::istringstream input(typed);
     std::ostringstream output;
     std::ostringstream errors;
     std::string records;
@@ -30,20 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return std::unique_ptr<qelini::SettingsSink>(new qelini::MemorySettings(records));
     });
 
-    if (status != qelini::exit_complete && status != qelini::exit_input_ended) {
-        report("exit status " + std::to_string(status));
-    }
-    if ((status == qelini::exit_input_ended) == errors.str().empty()) {
-        report("the error stream does not match exit status " + std::to_string(status));
-    }
-    if (const std::string fault = qelini::fuzzing::check_records(records, status == qelini::exit_complete); !fault.empty()) {
-        report(fault);
-    }
-    const std::string closing = "This concludes the QEL.INI file creation process.\n";
-    const std::string shown = output.str();
-    const bool closed = shown.size() >= closing.size() && shown.compare(shown.size() - closing.size(), closing.size(), closing) == 0;
-    if (closed != (status == qelini::exit_complete)) {
-        report("the closing line does not match exit status " + std::to_string(status));
+    using namespace qelini;
+    const model::Prediction expected = model::predict(typed);
+    fuzzing::expect_same("the records", model::file_text(expected.records), records);
+    fuzzing::expect_same("standard error", model::error_text(expected), errors.str());
+    fuzzing::expect_same("the exit status", std::to_string(expected.status), std::to_string(status));
+    if (!fuzzing::ends_with(output.str(), expected.last_prompt)) {
+        fuzzing::report_difference(("the end of the console text (waiting at " + expected.last_question + ")").c_str(),
+                                   expected.last_prompt, output.str().substr(output.str().size() > 200 ? output.str().size() - 200 : 0));
     }
     return 0;
 }

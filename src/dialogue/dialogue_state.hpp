@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <istream>
 #include <ostream>
-#include <string>
 #include <string_view>
 
 #include "settings/settings_sink.hpp"
@@ -37,12 +36,9 @@ private:
     unsigned long long typed_ = 0;
 };
 
-// Thrown by the reads when standard input has no further word or character,
-// or cannot be read (`reason` then says why): the dialogue cannot go on, and
-// no record may repeat an earlier answer.
-struct InputEnded {
-    std::string reason;
-};
+// Thrown by the reads when standard input has no further word or character:
+// the dialogue cannot go on, and no record may repeat an earlier answer.
+struct InputEnded {};
 
 // Everything the dialogue works on for the whole run. The questions are
 // procedures on this state; the streams and the settings destination are

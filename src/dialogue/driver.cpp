@@ -6,6 +6,7 @@
 #include "dialogue/custom_pass.hpp"
 #include "dialogue/exit_status.hpp"
 #include "dialogue/later_questions.hpp"
+#include "dialogue/standard_input.hpp"
 #include "settings/records.hpp"
 
 namespace qelini {
@@ -21,6 +22,12 @@ bool close_settings(DialogueState& state) {
     state.errors << "qelini: qel.ini was not written completely: " << reason << '\n';
     state.errors.flush();
     return false;
+}
+
+// Why standard input ended early, when the console's input can tell.
+std::string read_failure(const std::istream& input) {
+    const auto* standard = dynamic_cast<const StandardInput*>(input.rdbuf());
+    return standard != nullptr ? standard->failure() : std::string();
 }
 
 void show_banner(DialogueState& state) {
@@ -87,11 +94,12 @@ int run_program(std::istream& input, std::ostream& output, std::ostream& errors,
 
     try {
         run_dialogue(state);
-    } catch (const InputEnded& ended) {
+    } catch (const InputEnded&) {
         // Put the shell prompt on a line of its own.
         end_line(state);
+        const std::string failure = read_failure(input);
         errors << "qelini: input ended before the dialogue was complete"
-               << (ended.reason.empty() ? "" : " (" + ended.reason + ")")
+               << (failure.empty() ? "" : " (" + failure + ")")
                << "; qel.ini holds only the answers given so far\n";
         errors.flush();
         return close_settings(state) ? exit_input_ended : exit_settings_failed;

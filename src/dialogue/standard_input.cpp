@@ -4,8 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "dialogue/dialogue_state.hpp"
-
 #if defined(_WIN32)
 #include <io.h>
 #else
@@ -44,7 +42,8 @@ StandardInput::int_type StandardInput::underflow() {
     if (gptr() < egptr()) {
         return traits_type::to_int_type(*gptr());
     }
-    for (;;) {
+    // A failed descriptor is not read again: the input has ended.
+    while (failure_.empty()) {
         errno = 0;
         const long n = block_read_(descriptor_, block_, sizeof block_);
         if (n > 0) {
@@ -61,8 +60,9 @@ StandardInput::int_type StandardInput::underflow() {
             wait_until_readable(descriptor_);
             continue;
         }
-        throw InputEnded{std::string("cannot read standard input: ") + std::strerror(errno != 0 ? errno : EIO)};
+        failure_ = std::string("cannot read standard input: ") + std::strerror(errno != 0 ? errno : EIO);
     }
+    return traits_type::eof();
 }
 
 }  // namespace qelini

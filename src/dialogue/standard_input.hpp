@@ -2,14 +2,15 @@
 
 #include <cstddef>
 #include <streambuf>
+#include <string>
 
 namespace qelini {
 
 // The console's input in a real run: standard input's descriptor, read in
 // blocks. Every way a read can fail is settled here: an interrupted read is
 // retried, a descriptor that is not ready (a non-blocking pipe) is waited
-// for, and any other failure ends the input like its end, with the reason
-// (InputEnded).
+// for, and any other failure ends the input exactly like its end at that
+// point; failure() then tells why.
 class StandardInput final : public std::streambuf {
 public:
     // How a block is read: read(2) in a real run; the fuzzer puts failures in
@@ -19,6 +20,10 @@ public:
 
     explicit StandardInput(int descriptor = 0, BlockRead block_read = system_read);
 
+    // Why the input ended early ("cannot read standard input: ..."), or
+    // empty when it has not failed.
+    const std::string& failure() const { return failure_; }
+
 protected:
     int_type underflow() override;
 
@@ -26,6 +31,7 @@ private:
     int descriptor_;
     BlockRead block_read_;
     char block_[4096];
+    std::string failure_;
 };
 
 }  // namespace qelini

@@ -1,16 +1,15 @@
-// Cuts complete answer streams at every byte and checks that each run stops
-// at the cut with exactly the records of the answers typed before it.
+// Cuts complete answer streams at every byte, runs the binary on each, and
+// checks that each run stops at the cut with exactly the records of the
+// answers typed before it. The values expected come from the independent
+// model of the dialogue, not from the program's own encoders.
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "dialogue/exit_status.hpp"
-#include "memory_dialogue.hpp"
-#include "numbers/decimal_prefix.hpp"
-#include "numbers/two_decimals.hpp"
-#include "numbers/wrapping.hpp"
+#include "binary_run.hpp"
+#include "dialogue_model.hpp"
 
 namespace qelini {
 namespace {
@@ -23,9 +22,9 @@ struct Question {
 };
 
 std::string as_typed(const std::string& word) { return word; }
-std::string as_integer(const std::string& word) { return std::to_string(integer_prefix(word)); }
-std::string as_tenfold(const std::string& word) { return std::to_string(wrapping_times_ten(integer_prefix(word))); }
-std::string as_bonus(const std::string& word) { return two_decimals(floating_prefix(word) - 1.0); }
+std::string as_integer(const std::string& word) { return model::integer_text(word, false); }
+std::string as_tenfold(const std::string& word) { return model::integer_text(word, true); }
+std::string as_bonus(const std::string& word) { return model::bonus_text(word); }
 
 const std::vector<Question> later_questions = {
     {"lagpeak", as_typed},    {"lagtimeout", as_tenfold},   {"lagbare", as_typed},   {"qelsickremove", as_integer},
@@ -101,9 +100,9 @@ TEST(EndOfInputSweep, EveryCutKeepsExactlyTheAnswersTypedBeforeIt) {
             }
             const bool complete = answered == words.size();
 
-            const auto run = testing::run_in_memory(stream.typed.substr(0, cut));
-            ASSERT_EQ(run.status, complete ? exit_complete : exit_input_ended) << "cut at " << cut;
-            ASSERT_EQ(run.records, expected) << "cut at " << cut;
+            const auto run = testing::run_binary(stream.typed.substr(0, cut));
+            ASSERT_EQ(run.status, complete ? 0 : 1) << "cut at " << cut;
+            ASSERT_EQ(run.settings, expected) << "cut at " << cut;
             ASSERT_EQ(run.errors.empty(), complete) << "cut at " << cut;
             ASSERT_EQ(run.output.back(), '\n') << "cut at " << cut;
         }

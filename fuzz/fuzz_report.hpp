@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace qelini::fuzzing {
+
+// Prints where what the program did and what the model predicts first differ,
+// then aborts so that the fuzzer keeps the input.
+[[noreturn]] inline void report_difference(const char* what, const std::string& expected, const std::string& actual) {
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
+        ++at;
+    }
+    const std::size_t from = at > 60 ? at - 60 : 0;
+    std::fprintf(stderr,
+                 "qelini fuzzer: %s differs from the model at byte %zu\n--- expected (model):\n%s\n--- actual "
+                 "(program):\n%s\n",
+                 what, at, expected.substr(from, 200).c_str(), actual.substr(from, 200).c_str());
+    std::abort();
+}
+
+inline void expect_same(const char* what, const std::string& expected, const std::string& actual) {
+    if (expected != actual) {
+        report_difference(what, expected, actual);
+    }
+}
+
+inline bool ends_with(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace qelini::fuzzing
