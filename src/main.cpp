@@ -1,11 +1,15 @@
 #include <csignal>
 #include <iostream>
 
+#include "dialogue/command_line.hpp"
 #include "dialogue/driver.hpp"
 #include "dialogue/standard_input.hpp"
 #include "settings/settings_file.hpp"
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        return qelini::answer_arguments(argc, argv, std::cout, std::cerr);
+    }
 #if !defined(_WIN32)
     // A console reader that goes away must not kill the run: the answers
     // still arriving belong in qel.ini. A file-size limit is a write error

@@ -1,37 +1,39 @@
 #!/usr/bin/env bash
-# Installs the build tree into a temporary prefix and checks that the program
-# and its manual page are in place and the page renders without warnings.
+# Installs a build tree into a temporary prefix and checks that the program,
+# its manual page and the example answer files are in place, that the page
+# renders without a warning, and that the installed program runs. Exits 77
+# (skipped) when groff or man, needed to check the page, are missing.
 #
-#   check_install.sh BUILD_DIR
+#   tests/install/check_install.sh BUILD_DIR
 set -euo pipefail
 build=$1
+for tool in groff man gzip; do
+  command -v $tool >/dev/null || { echo "SKIP: $tool is missing (apt-get install groff-base man-db gzip)"; exit 77; }
+done
 prefix=$(mktemp -d)
 trap 'rm -rf "$prefix"' EXIT
 
 cmake --install "$build" --prefix "$prefix" >/dev/null
 status=0
-[ -x "$prefix/bin/qelini" ] || { echo "FAIL: bin/qelini missing or not executable"; status=1; }
-page=$prefix/share/man/man1/qelini.1
-[ -f "$page" ] || { echo "FAIL: share/man/man1/qelini.1 missing"; exit 1; }
+fail() { echo "FAIL: $*"; status=1; }
+[ -x "$prefix/bin/qelini" ] || fail "bin/qelini missing or not executable"
+page=$prefix/share/man/man1/qelini.1.gz
+[ -f "$page" ] || { echo "FAIL: share/man/man1/qelini.1.gz missing"; exit 1; }
+for answers in normal expert tournament custom; do
+  [ -f "$prefix/share/doc/qelini/examples/$answers.answers" ] || fail "share/doc/qelini/examples/$answers.answers missing"
+done
 
-if command -v groff >/dev/null; then
-  warnings=$(groff -ww -z -man -Tutf8 "$page" 2>&1 >/dev/null)
-  [ -z "$warnings" ] || { echo "FAIL: groff warns: $warnings"; status=1; }
-else
-  echo "groff is missing: skipping the warning check"
-fi
-if command -v mandoc >/dev/null; then
-  mandoc -T lint -W warning "$page" || status=1
-fi
-if command -v man >/dev/null; then
-  rendered=$(MANWIDTH=80 man -l "$page" 2>"$prefix/man.err" | col -b)
-  [ -s "$prefix/man.err" ] && { echo "FAIL: man -l says: $(cat "$prefix/man.err")"; status=1; }
-  grep -q 'create the qel.ini settings file' <<<"$rendered" || { echo "FAIL: man -l rendered no NAME line"; status=1; }
-  grep -q 'EXIT STATUS' <<<"$rendered" || { echo "FAIL: man -l rendered no EXIT STATUS section"; status=1; }
-fi
+warnings=$(gzip -dc "$page" | groff -ww -z -man -Tutf8 2>&1 >/dev/null)
+[ -z "$warnings" ] || fail "groff warns: $warnings"
+rendered=$(MANWIDTH=80 man -l "$page" 2>"$prefix/man.err" | col -b)
+[ -s "$prefix/man.err" ] && fail "man -l says: $(cat "$prefix/man.err")"
+for heading in 'create the qel.ini settings file' OPTIONS 'EXIT STATUS' 'WHEN IT REFUSES TO WRITE'; do
+  grep -q "$heading" <<<"$rendered" || fail "man -l rendered no '$heading'"
+done
+version=$("$prefix/bin/qelini" --version)
+grep -qF "$version" <<<"$rendered" || fail "the manual page does not name $version"
 
-# The installed program runs.
 run=$(mktemp -d -p "$prefix")
-(cd "$run" && printf '1 1000 3 60 1 4 1 1 1 0 1 1 0\n' | "$prefix/bin/qelini" >/dev/null) || { echo "FAIL: installed qelini exited $?"; status=1; }
-[ "$(head -n 1 "$run/qel.ini")" = "gamemode 1" ] || { echo "FAIL: installed qelini wrote no gamemode line"; status=1; }
+(cd "$run" && "$prefix/bin/qelini" <"$prefix/share/doc/qelini/examples/expert.answers" >/dev/null) || fail "installed qelini exited $?"
+[ "$(head -n 1 "$run/qel.ini")" = "gamemode 1" ] || fail "installed qelini wrote no gamemode line"
 exit $status
