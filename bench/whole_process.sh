@@ -12,7 +12,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 [ $# -gt 0 ] || set -- "$root/build/qelini"
 for tool in hyperfine /usr/bin/time; do
-  command -v "$tool" >/dev/null || { echo "$tool is missing: apt-get install hyperfine time" >&2; exit 2; }
+  command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (apt-get install hyperfine time)"; exit 77; }
 done
 binaries=()
 for binary in "$@"; do

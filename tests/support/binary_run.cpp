@@ -140,11 +140,11 @@ void run_setup(const fs::path& run_dir, const std::string& script, const Identit
     }
 }
 
-[[noreturn]] void exec_in(const fs::path& run_dir, const std::vector<std::string>& arguments) {
+[[noreturn]] void exec_in(const fs::path& run_dir, std::vector<std::string> command,
+                          const std::vector<std::string>& arguments) {
     if (chdir(run_dir.c_str()) != 0) {
         _exit(126);
     }
-    std::vector<std::string> command = program_command();
     command.insert(command.end(), arguments.begin(), arguments.end());
     std::vector<char*> argv;
     for (auto& word : command) {
@@ -263,6 +263,13 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
             throw std::runtime_error("chown failed");
         }
     }
+    std::vector<std::string> command = program_command();
+    if (identity.drop) {
+        // The build tree may lie where the user run as cannot reach (/root).
+        const fs::path copy = work / fs::path(command.back()).filename();
+        fs::copy_file(command.back(), copy);
+        command.back() = copy.string();
+    }
     if (options.prepare) {
         options.prepare(run_dir);
     }
@@ -316,7 +323,7 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         become(identity);
-        exec_in(run_dir, options.arguments);
+        exec_in(run_dir, command, options.arguments);
     };
     const pid_t child = fork();
     if (child == 0) {
@@ -363,7 +370,7 @@ InteractiveRun::InteractiveRun(const std::function<void(const fs::path&)>& prepa
         place(open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
         place(open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
         place(pipe_ends[0], 0);
-        exec_in(work_ / "run", {});
+        exec_in(work_ / "run", program_command(), {});
     }
     close(pipe_ends[0]);
     input_ = pipe_ends[1];
