@@ -176,10 +176,10 @@ int open_settings_descriptor(const char* name, std::string& reason) {
         return fail(reason, std::strerror(errno), descriptor);
     }
     if (S_ISREG(file.st_mode)) {
-        if (flock(descriptor, LOCK_EX | LOCK_NB) != 0) {
-            return fail(reason,
-                        errno == EWOULDBLOCK ? "another run is writing it at this moment" : std::strerror(errno),
-                        descriptor);
+        // A file system without locks (some network mounts) cannot tell of
+        // another run; the file is then written unlocked, as it always was.
+        if (flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+            return fail(reason, "another run is writing it at this moment", descriptor);
         }
         if (ftruncate(descriptor, 0) != 0) {
             return fail(reason, std::strerror(errno), descriptor);
