@@ -245,6 +245,16 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
     if (input == Input::nonblocking_pipe) {
         fcntl(pipe_ends[0], F_SETFL, fcntl(pipe_ends[0], F_GETFL) | O_NONBLOCK);
     }
+    if (input == Input::background_terminal) {
+        const int probe = posix_openpt(O_RDWR | O_NOCTTY);
+        const bool usable = probe >= 0 && grantpt(probe) == 0 && unlockpt(probe) == 0;
+        if (probe >= 0) {
+            close(probe);
+        }
+        if (!usable) {
+            throw RunSkipped("this machine gives no pseudo-terminal (/dev/ptmx)");
+        }
+    }
     if (options.setup_as_nobody && geteuid() != 0) {
         throw RunSkipped("a file planted by another user needs the tests to run as root");
     }
