@@ -29,5 +29,15 @@ errorlevel -1 "qelini: cannot create qel.ini:"
 rmdir qel.ini
 ln -s /dev/full qel.ini
 errorlevel -1 "qelini: qel.ini was not written completely: No space left on device"
-[ $status = 0 ] && echo "ERRORLEVEL 0 for a complete run, -1 for a file that cannot be created or written"
+rm qel.ini
+
+# While one run writes qel.ini, others may read it but not open it to write.
+( (sleep 8; cat answers.txt) | "$QELINI_EMULATOR" qelini.exe >first.txt 2>&1 ) &
+first=$!
+for _ in $(seq 50); do [ -e qel.ini ] && break; sleep 0.1; done
+sleep 1
+errorlevel -1 "qelini: cannot create qel.ini:"
+wait $first || { echo "FAIL: the first run failed: $(cat first.txt)"; status=1; }
+cmp -s qel.ini complete.ini || { echo "FAIL: the first run's qel.ini was disturbed"; status=1; }
+[ $status = 0 ] && echo "ERRORLEVEL 0 for a complete run, -1 for a file that cannot be created, written or shared"
 exit $status
