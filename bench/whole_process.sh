@@ -6,7 +6,8 @@
 #   bench/whole_process.sh [QELINI ...]    (default: build/qelini)
 #
 # Several binaries (the static file and the package's dynamic one, say) are
-# timed side by side. Needs hyperfine and GNU time (apt-get install hyperfine
+# timed side by side; the medians are printed, the whole measurements are
+# kept in build-bench/whole_process-*.json. Needs hyperfine and GNU time (apt-get install hyperfine
 # time); results go to build-bench/whole_process.json as well.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -30,13 +31,37 @@ mkdir -p "$work/run" "$root/build-bench"
 cd "$work/run"
 
 echo "machine: $(nproc) cores, $(uname -sr)"
-commands=(-n /bin/true "/bin/true <'$work/preset' >/dev/null")
 for binary in "${binaries[@]}"; do
   echo "$binary: $(file -b "$binary" | cut -d, -f1-2,4 | tr -s ' ')"
-  commands+=(-n "preset run, $binary" "'$binary' <'$work/preset' >/dev/null")
 done
-# hyperfine subtracts the cost of the shell that sets up each redirection.
-hyperfine --warmup 50 --runs 1000 --export-json "$root/build-bench/whole_process.json" "${commands[@]}"
+
+# Median wall time of each command in a hyperfine JSON export, in ms.
+medians() {
+  sed -n 's/.*"command": "\(.*\)",/\1/p; s/.*"median": \([0-9.e-]*\),.*/\1/p' "$1" | paste - - |
+    awk -F'\t' '{ printf "  %-60s median %.3f ms\n", $1, $2 * 1000 }'
+}
+# One comparison against /bin/true: label, the command line of each program
+# after the program itself, then hyperfine's options.
+compare() {
+  local label=$1 arguments=$2
+  shift 2
+  local json="$root/build-bench/whole_process-${label// /_}.json"
+  local commands=(-n /bin/true "/bin/true $arguments")
+  for binary in "${binaries[@]}"; do commands+=(-n "$binary" "'$binary' $arguments"); done
+  echo "== $label"
+  hyperfine "$@" --warmup 100 --runs 3000 --export-json "$json" "${commands[@]}" >/dev/null 2>&1
+  medians "$json"
+}
+# The start alone, without a shell: nothing to redirect.
+compare "start, --version, no shell" "--version" -N
+# A preset run; hyperfine subtracts the cost of the shell that redirects.
+compare "preset run, qel.ini created anew" "<'$work/preset' >/dev/null" --prepare 'rm -f qel.ini'
+compare "preset run, existing qel.ini emptied" "<'$work/preset' >/dev/null"
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then
+  shm=$(mktemp -d /dev/shm/qelini-bench-XXXXXX)
+  (cd "$shm" && compare "preset run in tmpfs, existing qel.ini emptied" "<'$work/preset' >/dev/null")
+  rm -rf "$shm"
+fi
 
 binary=${binaries[0]}
 hyperfine --warmup 1 --runs 5 -n "10,000 rejected passes" "'$binary' <'$work/passes' >/dev/null" \

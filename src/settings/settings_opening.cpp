@@ -181,7 +181,7 @@ int open_settings_descriptor(const char* name, std::string& reason) {
         if (flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
             return fail(reason, "another run is writing it at this moment", descriptor);
         }
-        if (ftruncate(descriptor, 0) != 0) {
+        if (file.st_size != 0 && ftruncate(descriptor, 0) != 0) {
             return fail(reason, std::strerror(errno), descriptor);
         }
     }
