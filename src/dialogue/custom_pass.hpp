@@ -9,4 +9,5 @@ namespace qelini {
 // resistance previews and the acceptance question, which may set
 // `state.accepted`.
 void run_custom_pass(DialogueState& state);
+
 }  // namespace qelini

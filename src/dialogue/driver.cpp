@@ -74,6 +74,7 @@ int finish_dialogue(DialogueState& state) {
     state.output.flush();
     return close_settings(state) ? exit_complete : exit_settings_failed;
 }
+
 }  // namespace
 
 int run_program(std::istream& input, std::ostream& output, std::ostream& errors,

@@ -122,6 +122,7 @@ void ask_noqelhelp(DialogueState& state) {
     show(state, "Type 1 to prevent them from menu : ");
     record_as_typed(state, "noqelhelp");
 }
+
 }  // namespace
 
 void ask_later_questions(DialogueState& state) {

@@ -71,7 +71,8 @@ void SettingsFile::append(std::string_view bytes, std::string_view key) {
             const unsigned long long start = written_;
             if (!write_block()) {
                 throw SettingsWriteFailed("writing qel.ini failed at the " + std::string(key) +
-                                          " record (the block of 4096 bytes from byte " + std::to_string(start) +
+                                          " record (the block of " + std::to_string(block_size) + " bytes from byte " +
+                                          std::to_string(start) +
                                           "): " + std::strerror(error_));
             }
         }

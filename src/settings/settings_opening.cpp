@@ -40,6 +40,9 @@ namespace {
 // changed name gives up after a few tries rather than looping.
 constexpr int attempts = 5;
 
+// What an attempt returns when the name changed under it.
+constexpr int name_changed = -2;
+
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 // Links are followed only when they belong to the running user or to root:
@@ -76,7 +79,7 @@ std::string open_failure(int error) {
 }
 
 // One attempt; returns the descriptor, -1 with `reason` on a final failure, or
-// -2 when the name changed under the attempt and it may be tried again.
+// name_changed when it may be tried again.
 int try_open(const char* name, std::string& reason) {
     constexpr int flags = O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     struct stat before {};
@@ -88,7 +91,7 @@ int try_open(const char* name, std::string& reason) {
         // the creation fail.
         const int descriptor = open(name, flags | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (descriptor < 0) {
-            return errno == EEXIST ? -2 : fail(reason, open_failure(errno));
+            return errno == EEXIST ? name_changed : fail(reason, open_failure(errno));
         }
         return descriptor;
     }
@@ -96,7 +99,7 @@ int try_open(const char* name, std::string& reason) {
     if (!S_ISLNK(before.st_mode)) {
         const int descriptor = open(name, flags | O_NOFOLLOW);
         if (descriptor < 0) {
-            return errno == ENOENT || errno == ELOOP ? -2 : fail(reason, open_failure(errno));
+            return errno == ENOENT || errno == ELOOP ? name_changed : fail(reason, open_failure(errno));
         }
         struct stat opened {};
         if (fstat(descriptor, &opened) != 0) {
@@ -104,7 +107,7 @@ int try_open(const char* name, std::string& reason) {
         }
         if (!same_file(opened, before)) {
             ::close(descriptor);
-            return -2;
+            return name_changed;
         }
         return descriptor;
     }
@@ -118,7 +121,7 @@ int try_open(const char* name, std::string& reason) {
     // A link of the admin's own that points nowhere yet creates its target.
     const int descriptor = open(name, target_exists ? flags : flags | O_CREAT, 0666);
     if (descriptor < 0) {
-        return errno == ENOENT ? -2 : fail(reason, open_failure(errno));
+        return errno == ENOENT ? name_changed : fail(reason, open_failure(errno));
     }
     struct stat opened {};
     struct stat link_after {};
@@ -128,7 +131,7 @@ int try_open(const char* name, std::string& reason) {
     if ((target_exists && !same_file(opened, target)) || lstat(name, &link_after) != 0 ||
         !same_file(link_after, before) || !trusted_owner(link_after)) {
         ::close(descriptor);
-        return -2;
+        return name_changed;
     }
     return descriptor;
 }
@@ -141,11 +144,11 @@ bool is_standard_stream(int standard, const struct stat& file) {
 }  // namespace
 
 int open_settings_descriptor(const char* name, std::string& reason) {
-    int descriptor = -2;
-    for (int attempt = 0; attempt < attempts && descriptor == -2; ++attempt) {
+    int descriptor = name_changed;
+    for (int attempt = 0; attempt < attempts && descriptor == name_changed; ++attempt) {
         descriptor = try_open(name, reason);
     }
-    if (descriptor == -2) {
+    if (descriptor == name_changed) {
         return fail(reason, "it kept changing while it was being opened");
     }
     if (descriptor < 0) {

@@ -101,19 +101,17 @@ struct Identity {
     gid_t gid = 0;
 };
 
-Identity identity_for(const RunOptions& options) {
-    Identity identity;
-    if (!options.unprivileged || geteuid() != 0) {
-        return identity;
-    }
-    const passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr) {
+// The user nobody, for runs that must not have root's powers.
+Identity nobody() {
+    const passwd* user = getpwnam("nobody");
+    if (user == nullptr) {
         throw RunSkipped("running as root and there is no user nobody to drop privileges to");
     }
-    identity.drop = true;
-    identity.uid = nobody->pw_uid;
-    identity.gid = nobody->pw_gid;
-    return identity;
+    return {true, user->pw_uid, user->pw_gid};
+}
+
+Identity identity_for(const RunOptions& options) {
+    return options.unprivileged && geteuid() == 0 ? nobody() : Identity{};
 }
 
 // In the child: takes on `identity`, or exits.
@@ -232,7 +230,7 @@ namespace {
 BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
     using Input = RunOptions::Input;
     using Output = RunOptions::Output;
-    const Input input = options.input_closed ? Input::closed : options.input;
+    const Input input = options.input;
     const fs::path work = fresh_work_directory();
     const fs::path run_dir = work / "run";
     const fs::path input_path = work / "stdin";
@@ -259,11 +257,7 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
         throw RunSkipped("a file planted by another user needs the tests to run as root");
     }
     const Identity identity = identity_for(options);
-    const Identity setup_identity = options.setup_as_nobody ? identity_for([] {
-        RunOptions as_nobody;
-        as_nobody.unprivileged = true;
-        return as_nobody;
-    }()) : identity;
+    const Identity setup_identity = options.setup_as_nobody ? nobody() : identity;
     const Identity& owner = identity.drop ? identity : setup_identity;
     if (owner.drop) {
         // The user run as must reach and write the run directory.

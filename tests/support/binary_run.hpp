@@ -29,7 +29,6 @@ struct RunOptions {
     // ignores SIGTTIN (every read fails with EIO).
     enum class Input { typed, closed, directory, nonblocking_pipe, background_terminal };
     Input input = Input::typed;
-    bool input_closed = false;  // the same as Input::closed
     bool errors_closed = false;
     bool errors_to_settings_file = false;
     // RLIMIT_FSIZE in bytes for the program, when not negative.
