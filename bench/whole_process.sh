@@ -3,15 +3,15 @@
 # hyperfine, next to /bin/true on the same machine, and peak memory with
 # /usr/bin/time -v.
 #
-#   bench/whole_process.sh [QELINI ...]    (default: build/qelini)
+#   bench/whole_process.sh [QELINI ...]    (default: build/release/qelini)
 #
 # Several binaries (the static file and the package's dynamic one, say) are
 # timed side by side; the medians are printed, the whole measurements are
-# kept in build-bench/whole_process-*.json. Needs hyperfine and GNU time (apt-get install hyperfine
-# time); results go to build-bench/whole_process.json as well.
+# kept in build/bench/whole_process-*.json. Needs hyperfine and GNU time (apt-get install hyperfine
+# time); results go to build/bench/whole_process.json as well.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-[ $# -gt 0 ] || set -- "$root/build/qelini"
+[ $# -gt 0 ] || set -- "$root/build/release/qelini"
 for tool in hyperfine /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "SKIP: $tool is missing (apt-get install hyperfine time)"; exit 77; }
 done
@@ -27,7 +27,7 @@ later=' 1000 3 60 1 4 1 1 1 0 1 1 0'
 printf '1%s\n' "$later" >"$work/preset"
 { printf x; for _ in $(seq 10000); do printf ' 1000 100 1.25 1.25 ok 0'; done; printf ' 1000 100 1.25 1.25 ok 1%s\n' "$later"; } >"$work/passes"
 { printf '1 '; head -c 100000000 /dev/zero | tr '\0' a; printf ' 3 60 1 4 1 1 1 0 1 1 0\n'; } >"$work/word100"
-mkdir -p "$work/run" "$root/build-bench"
+mkdir -p "$work/run" "$root/build/bench"
 cd "$work/run"
 
 echo "machine: $(nproc) cores, $(uname -sr)"
@@ -45,7 +45,7 @@ medians() {
 compare() {
   local label=$1 arguments=$2
   shift 2
-  local json="$root/build-bench/whole_process-${label// /_}.json"
+  local json="$root/build/bench/whole_process-${label// /_}.json"
   local commands=(-n /bin/true "/bin/true $arguments")
   for binary in "${binaries[@]}"; do commands+=(-n "$binary" "'$binary' $arguments"); done
   echo "== $label"

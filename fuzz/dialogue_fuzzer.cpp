@@ -3,32 +3,40 @@
 // and the exit status.
 #include <cstdint>
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "dialogue/driver.hpp"
 #include "dialogue_model.hpp"
 #include "fuzz_report.hpp"
+#include "memory_console.hpp"
 #include "memory_settings.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string typed(reinterpret_cast<const char*>(data), size);
-    std::istringstream input(typed);
-    std::ostringstream output;
-    std::ostringstream errors;
-    std::string records;
-    const int status = qelini::run_program(input, output, errors, [&records](std::string&) {
-        return std::unique_ptr<qelini::SettingsSink>(new qelini::MemorySettings(records));
-    });
-
     using namespace qelini;
+    // Blocks as small as the input's first byte says, so that words and
+    // look-aheads straddle them.
+    testing::MemorySource source(typed, size > 0 ? 1 + data[0] % 64 * 64 : 1);
+    testing::MemorySink output_sink;
+    testing::MemorySink errors_sink;
+    std::string records;
+    int status = 0;
+    {
+        Console console(source, output_sink, errors_sink);
+        status = run_program(console, [&records] {
+            SettingsOpening opening;
+            opening.sink = std::make_unique<MemorySettings>(records);
+            return opening;
+        });
+    }
+    const std::string& shown = output_sink.text;
     const model::Prediction expected = model::predict(typed);
     fuzzing::expect_same("the records", model::file_text(expected.records), records);
-    fuzzing::expect_same("standard error", model::error_text(expected), errors.str());
+    fuzzing::expect_same("standard error", model::error_text(expected), errors_sink.text);
     fuzzing::expect_same("the exit status", std::to_string(expected.status), std::to_string(status));
-    if (!fuzzing::ends_with(output.str(), expected.last_prompt)) {
+    if (!fuzzing::ends_with(shown, expected.last_prompt)) {
         fuzzing::report_difference(("the end of the console text (waiting at " + expected.last_question + ")").c_str(),
-                                   expected.last_prompt, output.str().substr(output.str().size() > 200 ? output.str().size() - 200 : 0));
+                                   expected.last_prompt, shown.substr(shown.size() > 200 ? shown.size() - 200 : 0));
     }
     return 0;
 }

@@ -23,6 +23,14 @@ public:
         skip_blanks();
         return input_[at_++];
     }
+    // The rest of the word after a choice, at most 255 characters, left unread.
+    std::string rest() const {
+        std::size_t end = at_;
+        while (end < input_.size() && end - at_ < 255 && !blank(input_[end])) {
+            ++end;
+        }
+        return std::string(input_.substr(at_, end - at_));
+    }
     std::string word(std::size_t& typed) {
         skip_blanks();
         const std::size_t start = at_;
@@ -134,6 +142,83 @@ std::string two_decimals(double value) {
     return (std::signbit(value) ? "-" : "") + whole + "." + digits.substr(integer_digits, 2);
 }
 
+// Between double quotes, with quote and backslash escaped and every byte
+// outside printable ASCII as \xHH.
+std::string quoted(const std::string& text) {
+    std::string shown = "\"";
+    for (const char c : text) {
+        const int byte = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            shown += std::string("\\") + c;
+        } else if (byte < 32 || byte >= 127) {
+            char hex[8];
+            std::snprintf(hex, sizeof hex, "\\x%02x", byte);
+            shown += hex;
+        } else {
+            shown += c;
+        }
+    }
+    return shown + "\"";
+}
+
+// The integer the word begins with, exactly, as decimal text.
+std::string exact_integer(const std::string& word) {
+    static const std::regex integer(R"(^([+-]?)0*([0-9]*))");
+    std::smatch match;
+    std::regex_search(word, match, integer);
+    const std::string digits = match[2].str();
+    // A sign followed by no digit at all is no number.
+    if (digits.empty()) {
+        return "0";
+    }
+    return (match[1].str() == "-" ? "-" : "") + digits;
+}
+
+// The fewest digits of printf's `style` (f or e) that read back as `value`.
+std::string fewest(double value, char style) {
+    char text[1500];
+    const char format[] = {'%', '.', '*', style, '\0'};
+    for (int precision = 0;; ++precision) {
+        std::snprintf(text, sizeof text, format, precision, value);
+        if (std::strtod(text, nullptr) == value || precision > 1100) {
+            return text;
+        }
+    }
+}
+
+// The shorter of the two, fixed notation on a tie.
+std::string shortest(double value) {
+    if (!std::isfinite(value)) {
+        return value < 0 ? "-inf" : std::isnan(value) ? "nan" : "inf";
+    }
+    const std::string fixed = fewest(value, 'f');
+    const std::string exponent = fewest(value, 'e');
+    return exponent.size() < fixed.size() ? exponent : fixed;
+}
+
+// The note for a converted answer, or "" when it is the number typed.
+std::string conversion_note(const std::string& key, const std::string& word, int kind, const std::string& written) {
+    std::string read_as;
+    bool whole = false;
+    bool exact = true;
+    if (kind == 3) {
+        static const std::regex real(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eEdD][+-]?[0-9]+)?)");
+        whole = std::regex_match(word, real);
+        read_as = shortest(prefix_value(word));
+    } else {
+        static const std::regex integer(R"([+-]?[0-9]+)");
+        whole = std::regex_match(word, integer);
+        read_as = exact_integer(word);
+        const std::string expected = kind == 2 && read_as != "0" ? read_as + "0" : read_as;
+        exact = expected == written;
+    }
+    if (whole && exact) {
+        return "";
+    }
+    return "qelini: the answer to " + key + ", " + quoted(word) + ", is read as " + read_as + "; " + written +
+           " is written\n";
+}
+
 }  // namespace
 
 std::string integer_text(std::string_view word, bool tenfold) {
@@ -160,17 +245,35 @@ Prediction predict(std::string_view input) {
         const std::string word = reader.word(typed);
         if (typed > 255) {
             p.notes.push_back("qelini: the answer to " + std::string(key) + " was " + std::to_string(typed) +
-                              " characters long; only its first 255 are written\n");
+                              " bytes long; only its first 255 are written\n");
         }
         const std::string value = encoding == 0 ? word : encoding == 3 ? bonus_text(word) : integer_text(word, encoding == 2);
         p.records.push_back({key, value});
+        if (encoding != 0) {
+            if (std::string note = conversion_note(key, word, encoding, value); !note.empty()) {
+                p.notes.push_back(note);
+            }
+        }
         return word;
     };
     constexpr int typed = 0, integer = 1, tenfold = 2, bonus = 3;
     try {
         at("menu", "Choose (0-2) or any other key to enter in your own values: ");
+        // A single character answers; the rest of its word, if any, answers the next question.
+        auto single = [&](const char* question, char taken, const char* next) {
+            const std::string rest = reader.rest();
+            if (!rest.empty()) {
+                const std::string character = quoted(std::string(1, taken));
+                p.notes.push_back("qelini: the answer to " + std::string(question) + ", " +
+                                  quoted(std::string(1, taken) + rest) + ", is read as " +
+                                  character.substr(1, character.size() - 2) + "; the rest, " + quoted(rest) +
+                                  ", answers the next question (" + next + ")\n");
+            }
+        };
         const char choice = reader.choice();
-        if (choice == '0' || choice == '1' || choice == '2') {
+        const bool preset = choice == '0' || choice == '1' || choice == '2';
+        single("the game-mode menu", choice, preset ? "lagpeak" : "pingmax");
+        if (preset) {
             p.records.push_back({"gamemode", std::string(1, choice)});
         } else {
             for (;;) {
@@ -182,7 +285,9 @@ Prediction predict(std::string_view input) {
                 std::size_t ignored = 0;
                 reader.word(ignored);
                 at("acceptance", "\nAre you satisfied with this?  1 is Yes, 0 is Try Again : ");
-                if (reader.choice() == '1') {
+                const char accept = reader.choice();
+                single("the acceptance question", accept, accept == '1' ? "lagpeak" : "pingmax");
+                if (accept == '1') {
                     break;
                 }
             }

@@ -22,7 +22,7 @@ struct Prediction {
     bool input_ran_out = false;
     std::string last_question;  // the question waiting when the input ran out
     std::string last_prompt;    // how the console text ends before that read
-    std::vector<std::string> notes;  // the cut-answer lines, in order
+    std::vector<std::string> notes;  // the lines on standard error about answers, in order
     int status = 0;                  // with a settings file that never fails
 };
 

@@ -13,13 +13,13 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <istream>
 #include <memory>
-#include <sstream>
 #include <string>
 
+#include "dialogue/console.hpp"
 #include "dialogue/driver.hpp"
-#include "dialogue/standard_input.hpp"
+#include "memory_console.hpp"
+#include "system/byte_streams.hpp"
 #include "dialogue_model.hpp"
 #include "fuzz_report.hpp"
 #include "settings/settings_file.hpp"
@@ -113,13 +113,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file < 0 || keeper < 0) {
         std::abort();
     }
-    StandardInput standard_input(0, fuzz_read);
-    std::istream input(&standard_input);
-    std::ostringstream output;
-    std::ostringstream errors;
-    const int status = run_program(input, output, errors, [file](std::string&) {
-        return std::unique_ptr<SettingsSink>(new SettingsFile(file, fuzz_write));
-    });
+    DescriptorSource standard_input(0, fuzz_read);
+    testing::MemorySink output;
+    testing::MemorySink errors;
+    int status = 0;
+    {
+        Console console(standard_input, output, errors);
+        status = run_program(console, [file] {
+            SettingsOpening opening;
+            opening.sink = std::make_unique<SettingsFile>(file, fuzz_write);
+            return opening;
+        });
+    }
     const std::string written = read_back(keeper);
     close(keeper);
 
@@ -129,7 +134,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string records = model::file_text(expected.records);
     const std::string read_error =
         faults.fail_read_at != std::string::npos ? "cannot read standard input: Input/output error" : "";
-    const std::string shown = errors.str();
+    const std::string shown = errors.text;
 
     if (faults.fail_write_at < records.size()) {
         // The refused block and everything after it never reach the file.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs one fuzz target of the fuzz preset's build on its committed seeds and
 # dictionary. New inputs go to a scratch folder (the seeds are only read);
-# libFuzzer's logs and any crash file go to build-fuzz/logs/TARGET/, which git
+# libFuzzer's logs and any crash file go to build/fuzz/logs/TARGET/, which git
 # ignores.
 #
 #   fuzz/run.sh dialogue|file SECONDS [libFuzzer options...]
@@ -17,10 +17,10 @@ case $name in
 esac
 seconds=${2:?usage: fuzz/run.sh dialogue|file SECONDS [libFuzzer options...]}
 shift 2
-binary=$root/build-fuzz/fuzz/$target
+binary=$root/build/fuzz/fuzz/$target
 [ -x "$binary" ] || { echo "build the fuzz preset first: cmake --preset fuzz && cmake --build --preset fuzz" >&2; exit 2; }
 
-logs=$root/build-fuzz/logs/$name
+logs=$root/build/fuzz/logs/$name
 mkdir -p "$logs"
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT

@@ -8,7 +8,9 @@
 namespace qelini {
 
 // A question's answer: one word read from the console and written at once as
-// the record `key`, in the encoding the function names.
+// the record `key`, in the encoding the function names. When a converted
+// answer is not wholly a number of its kind, or its value wraps around, a
+// note on standard error says what was read and what is written.
 
 // The word as typed; returns it (valid until the next read).
 std::string_view record_as_typed(DialogueState& state, std::string_view key);
@@ -22,5 +24,11 @@ void record_tenfold_integer(DialogueState& state, std::string_view key);
 // A maximum adjustment, recorded as its bonus: the word's floating-point
 // value minus 1. Returns the bonus.
 double record_bonus(DialogueState& state, std::string_view key);
+
+// After a single-character answer `taken` to `question`: when more
+// characters of the same word follow, tells the admin that only the first
+// counted and that the rest answers `next_question`.
+void note_single_character(DialogueState& state, std::string_view question, char taken,
+                           std::string_view next_question);
 
 }  // namespace qelini

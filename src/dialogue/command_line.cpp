@@ -1,9 +1,10 @@
 #include "dialogue/command_line.hpp"
 
-#include <ostream>
+#include <string>
 #include <string_view>
 
 #include "dialogue/exit_status.hpp"
+#include "dialogue/quoted.hpp"
 
 #if !defined(QELINI_VERSION)
 #error "QELINI_VERSION comes from project(VERSION) in CMakeLists.txt"
@@ -31,25 +32,35 @@ constexpr std::string_view usage =
     "Exit status: 0 all answered, 1 input ended early, 2 unknown argument,\n"
     "255 (-1 on Windows) qel.ini could not be created or written.\n";
 
+int answer_with(Console& console, std::string_view text, std::string_view what) {
+    console.show(text);
+    if (const int error = console.flush(); error != 0) {
+        console.say("cannot write the " + std::string(what) + ": " + os::error_text(error));
+        return exit_output_failed;
+    }
+    return exit_complete;
+}
+
+int refuse(Console& console, std::string_view complaint, std::string_view argument) {
+    console.say(std::string(complaint) + " " + quoted(argument, '\'') + "\nTry 'qelini --help'.");
+    return exit_usage;
+}
+
 }  // namespace
 
-int answer_arguments(int argc, const char* const* argv, std::ostream& output, std::ostream& errors) {
-    const std::string_view argument = argc == 2 ? argv[1] : "";
-    if (argument == "--help" || argument == "-h") {
-        output << usage << std::flush;
-        return exit_complete;
+int answer_arguments(int argc, const char* const* argv, Console& console) {
+    const std::string_view argument = argv[1];
+    const bool known = argument == "--help" || argument == "-h" || argument == "--version";
+    if (!known) {
+        return refuse(console, "unknown argument", argument);
+    }
+    if (argc > 2) {
+        return refuse(console, "unexpected argument", argv[2]);
     }
     if (argument == "--version") {
-        output << "qelini " QELINI_VERSION "\n" << std::flush;
-        return exit_complete;
+        return answer_with(console, "qelini " QELINI_VERSION "\n", "version");
     }
-    if (argc == 2) {
-        errors << "qelini: unknown argument: " << argument << "\n\n";
-    } else {
-        errors << "qelini: takes at most one argument\n\n";
-    }
-    errors << usage << std::flush;
-    return exit_usage;
+    return answer_with(console, usage, "help");
 }
 
 }  // namespace qelini

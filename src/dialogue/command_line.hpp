@@ -1,13 +1,14 @@
 #pragma once
 
-#include <iosfwd>
+#include "dialogue/console.hpp"
 
 namespace qelini {
 
-// Answers a command line that has arguments: --help and -h show the usage on
-// `output` (status 0), --version the version (status 0); anything else shows
-// the usage on `errors` (status 2). None of them touches qel.ini: only a run
-// without arguments starts the dialogue.
-int answer_arguments(int argc, const char* const* argv, std::ostream& output, std::ostream& errors);
+// Answers a command line that has arguments: --help and -h show the usage
+// (status 0), --version the version (status 0); either one that cannot be
+// written says so on standard error (status 1). Anything else is named on
+// one line with a pointer to --help (status 2). None of them touches
+// qel.ini: only a run without arguments starts the dialogue.
+int answer_arguments(int argc, const char* const* argv, Console& console);
 
 }  // namespace qelini

@@ -1,62 +1,107 @@
 #include "dialogue/console.hpp"
 
-#include <streambuf>
-#include <string>
+#include <cstring>
 
 #include "numbers/blank.hpp"
 
 namespace qelini {
 namespace {
 
-using traits = std::char_traits<char>;
-
-// Flushes the console, then takes the first character that is not
-// whitespace, or throws InputEnded.
-char first_non_blank(DialogueState& state) {
-    state.output.flush();
-    std::streambuf* input = state.input.rdbuf();
-    if (input == nullptr) {
-        throw InputEnded{};
-    }
-    for (int c = input->sbumpc(); c != traits::eof(); c = input->sbumpc()) {
-        const char character = traits::to_char_type(c);
-        if (!is_blank(character)) {
-            return character;
-        }
-    }
-    throw InputEnded{};
-}
+// Text waiting beyond this is written out even without a read.
+constexpr std::size_t output_block = 8192;
 
 }  // namespace
 
-void clear_screen(DialogueState& state) {
-    static constexpr std::string_view lines = "\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n\n";
-    static_assert(lines.size() == 24);
-    show(state, lines);
+Console::Console(ByteSource& input, ByteSink& output, ByteSink& errors)
+    : input_(input), output_(output), errors_(errors) {
+    shown_.reserve(output_block);
 }
 
-void show(DialogueState& state, std::string_view text) {
-    state.output.write(text.data(), static_cast<std::streamsize>(text.size()));
-}
+Console::~Console() { flush(); }
 
-void end_line(DialogueState& state) {
-    state.output.put('\n');
-    state.output.flush();
-}
-
-void read_word(DialogueState& state) {
-    state.answer.clear();
-    state.answer.push(first_non_blank(state));
-    std::streambuf* input = state.input.rdbuf();
-    for (int c = input->sgetc(); c != traits::eof(); c = input->snextc()) {
-        const char character = traits::to_char_type(c);
-        if (is_blank(character)) {
-            break;
-        }
-        state.answer.push(character);
+void Console::show(std::string_view text) {
+    shown_.append(text);
+    if (shown_.size() >= output_block) {
+        flush();
     }
 }
 
-char read_choice(DialogueState& state) { return first_non_blank(state); }
+int Console::flush() {
+    if (!shown_.empty()) {
+        // The console text is for the eyes only: when it cannot be written
+        // (a closed or full standard output) the answers still count.
+        const int error = output_.write(shown_);
+        if (output_error_ == 0) {
+            output_error_ = error;
+        }
+        shown_.clear();
+    }
+    return output_error_;
+}
+
+void Console::say(std::string_view message) {
+    flush();
+    std::string line = "qelini: ";
+    line.append(message);
+    line += '\n';
+    errors_.write(line);
+}
+
+bool Console::read_more() {
+    if (ended_) {
+        return false;
+    }
+    flush();
+    if (begin_ > 0) {
+        std::memmove(block_, block_ + begin_, end_ - begin_);
+        end_ -= begin_;
+        begin_ = 0;
+    }
+    const std::size_t n = input_.read(block_ + end_, sizeof block_ - end_, failure_);
+    if (n == 0) {
+        ended_ = true;
+        return false;
+    }
+    end_ += n;
+    return true;
+}
+
+int Console::peek() {
+    if (begin_ == end_ && !read_more()) {
+        return -1;
+    }
+    return static_cast<unsigned char>(block_[begin_]);
+}
+
+void Console::take() {
+    if (begin_ < end_) {
+        ++begin_;
+    }
+}
+
+char Console::take_non_blank() {
+    for (int c = peek(); c != -1; c = peek()) {
+        take();
+        if (!is_blank(static_cast<char>(c))) {
+            return static_cast<char>(c);
+        }
+    }
+    throw InputEnded{failure_};
+}
+
+std::string_view Console::look_ahead_word(std::size_t limit) {
+    if (limit > sizeof block_ / 2) {
+        limit = sizeof block_ / 2;
+    }
+    std::size_t length = 0;
+    for (;;) {
+        while (begin_ + length < end_ && length < limit && !is_blank(block_[begin_ + length])) {
+            ++length;
+        }
+        if (begin_ + length < end_ || length == limit || !read_more()) {
+            return {block_ + begin_, length};
+        }
+    }
+}
 
 }  // namespace qelini

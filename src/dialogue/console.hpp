@@ -1,31 +1,68 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
 
-#include "dialogue/dialogue_state.hpp"
+#include "system/byte_streams.hpp"
 
 namespace qelini {
 
-// Console conventions shared by every screen and question. Output is only
-// flushed at a line end and before a read, so a prompt is on the screen
-// before the program waits.
+// Thrown by the reads when standard input has no further word or character:
+// the dialogue cannot go on, and no record may repeat an earlier answer.
+// `reason` says why the input ended early when it failed, else is empty.
+struct InputEnded {
+    std::string reason;
+};
 
-// 24 line breaks; no terminal control sequences.
-void clear_screen(DialogueState& state);
+// The console: text to standard output, answers from standard input, and the
+// program's own messages on standard error. The text is kept in a buffer of
+// its own and written out before every read that can wait (so a prompt is on
+// the screen before the program waits), before every message, and at the
+// end; input is read in blocks.
+class Console {
+public:
+    static constexpr std::size_t input_block = 4096;
 
-// Writes a text as it stands: no line break added, nothing flushed.
-void show(DialogueState& state, std::string_view text);
+    Console(ByteSource& input, ByteSink& output, ByteSink& errors);
+    ~Console();
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
 
-// One line break, then a flush.
-void end_line(DialogueState& state);
+    // Writes a text as it stands: no line break added.
+    void show(std::string_view text);
+    // Writes the text shown so far; returns 0, or the errno of the first
+    // write of the console text that failed during the run.
+    int flush();
+    // One line on standard error, "qelini: " and `message`, after the text
+    // shown so far.
+    void say(std::string_view message);
 
-// Skips whitespace, then reads the characters up to the next whitespace or
-// the end of input into the answer word; the whitespace that ends the word
-// stays unread. Throws InputEnded when no word is left.
-void read_word(DialogueState& state);
+    // Takes the next character that is not whitespace; throws InputEnded when
+    // none is left.
+    char take_non_blank();
+    // The next character without taking it, or -1 at the end of the input.
+    int peek();
+    // Takes the character peek() showed.
+    void take();
+    // Up to `limit` characters that follow, up to the next whitespace or the
+    // end of the input, without taking them.
+    std::string_view look_ahead_word(std::size_t limit);
 
-// Skips whitespace, then takes exactly one character. Throws InputEnded when
-// none is left.
-char read_choice(DialogueState& state);
+private:
+    // Makes room and reads the next block; false at the end of the input.
+    bool read_more();
+
+    ByteSource& input_;
+    ByteSink& output_;
+    ByteSink& errors_;
+    std::string shown_;
+    int output_error_ = 0;
+    char block_[input_block];
+    std::size_t begin_ = 0;
+    std::size_t end_ = 0;
+    bool ended_ = false;
+    std::string failure_;
+};
 
 }  // namespace qelini

@@ -1,7 +1,7 @@
 #include "dialogue/custom_pass.hpp"
 
 #include "dialogue/answers.hpp"
-#include "dialogue/console.hpp"
+#include "dialogue/conventions.hpp"
 #include "dialogue/preview_table.hpp"
 #include "numbers/decimal_prefix.hpp"
 #include "numbers/single_precision.hpp"
@@ -58,7 +58,9 @@ void preview_and_accept(DialogueState& state) {
     show_adjustment_table(state, to_single_precision(state.resistance_bonus));
 
     show(state, "\nAre you satisfied with this?  1 is Yes, 0 is Try Again : ");
-    if (read_choice(state) == '1') {
+    const char answer = read_choice(state);
+    note_single_character(state, "the acceptance question", answer, answer == '1' ? "lagpeak" : "pingmax");
+    if (answer == '1') {
         state.accepted = 1;
     }
 }

@@ -3,10 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <istream>
-#include <ostream>
 #include <string_view>
 
+#include "dialogue/console.hpp"
 #include "settings/settings_sink.hpp"
 
 namespace qelini {
@@ -36,22 +35,16 @@ private:
     unsigned long long typed_ = 0;
 };
 
-// Thrown by the reads when standard input has no further word or character:
-// the dialogue cannot go on, and no record may repeat an earlier answer.
-struct InputEnded {};
-
 // Everything the dialogue works on for the whole run. The questions are
-// procedures on this state; the streams and the settings destination are
+// procedures on this state; the console and the settings destination are
 // handed in, so the same dialogue runs on the console, in tests and in the
-// fuzzer.
+// fuzzers. Both exist before the state is made: nothing in it is missing for
+// part of the run.
 struct DialogueState {
-    DialogueState(std::istream& input, std::ostream& output, std::ostream& errors)
-        : input(input), output(output), errors(errors) {}
+    DialogueState(Console& console, SettingsSink& settings) : console(console), settings(settings) {}
 
-    std::istream& input;
-    std::ostream& output;
-    std::ostream& errors;  // diagnostics, apart from the dialogue's own texts
-    SettingsSink* settings = nullptr;
+    Console& console;
+    SettingsSink& settings;
 
     AnswerWord answer;
     std::int32_t max_delta_ping = 0;

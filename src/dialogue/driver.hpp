@@ -1,20 +1,27 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "dialogue/console.hpp"
 #include "settings/settings_sink.hpp"
 
 namespace qelini {
 
-// Opens the settings destination; on failure returns null with the reason.
-using SettingsOpener = std::function<std::unique_ptr<SettingsSink>(std::string& reason)>;
+// The settings destination as its opening left it: a sink, or none with the
+// reason; and notes for the admin either way.
+struct SettingsOpening {
+    std::unique_ptr<SettingsSink> sink;
+    std::string reason;
+    std::vector<std::string> notes;
+};
+
+using SettingsOpener = std::function<SettingsOpening()>;
 
 // The whole run: banner, settings file, dialogue, closing. Returns the exit
-// status (see ExitStatus). Diagnostics go to `errors`.
-int run_program(std::istream& input, std::ostream& output, std::ostream& errors,
-                const SettingsOpener& open_settings);
+// status (see ExitStatus).
+int run_program(Console& console, const SettingsOpener& open_settings);
 
 }  // namespace qelini

@@ -1,7 +1,7 @@
 #include "dialogue/later_questions.hpp"
 
 #include "dialogue/answers.hpp"
-#include "dialogue/console.hpp"
+#include "dialogue/conventions.hpp"
 
 namespace qelini {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "dialogue/console.hpp"
+#include "dialogue/conventions.hpp"
 #include "numbers/preview_number.hpp"
 
 namespace qelini {

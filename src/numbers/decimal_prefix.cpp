@@ -21,7 +21,84 @@ std::string_view skip_blanks(std::string_view text) {
     return text.substr(i);
 }
 
+// The end of the real number at the start of `text` (after any blanks), and
+// the position of its exponent letter, npos when it has none; 0 when there
+// is no number.
+struct RealExtent {
+    std::size_t end = 0;
+    std::size_t exponent_letter = std::string_view::npos;
+};
+
+RealExtent real_extent(std::string_view text) {
+    RealExtent extent;
+    std::size_t end = 0;
+    if (end < text.size() && (text[end] == '+' || text[end] == '-')) {
+        ++end;
+    }
+    bool any_digit = false;
+    for (; end < text.size() && is_digit(text[end]); ++end) {
+        any_digit = true;
+    }
+    if (end < text.size() && text[end] == '.') {
+        for (++end; end < text.size() && is_digit(text[end]); ++end) {
+            any_digit = true;
+        }
+    }
+    if (!any_digit) {
+        return extent;
+    }
+    if (end < text.size() && is_exponent_letter(text[end])) {
+        std::size_t j = end + 1;
+        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+            ++j;
+        }
+        if (j < text.size() && is_digit(text[j])) {
+            extent.exponent_letter = end;
+            for (end = j; end < text.size() && is_digit(text[end]); ++end) {
+            }
+        }
+    }
+    extent.end = end;
+    return extent;
+}
+
+// The length of the sign and digits at the start of `text`; 0 without digits.
+std::size_t integer_extent(std::string_view text) {
+    std::size_t i = 0;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++i;
+    }
+    const std::size_t digits_start = i;
+    while (i < text.size() && is_digit(text[i])) {
+        ++i;
+    }
+    return i > digits_start ? i : 0;
+}
+
 }  // namespace
+
+bool is_whole_integer(std::string_view text) { return !text.empty() && integer_extent(text) == text.size(); }
+
+bool is_whole_real(std::string_view text) { return !text.empty() && real_extent(text).end == text.size(); }
+
+std::string integer_prefix_text(std::string_view text) {
+    text = skip_blanks(text);
+    const std::size_t end = integer_extent(text);
+    const bool negative = end > 0 && text[0] == '-';
+    std::size_t first = end > 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+    while (first < end && text[first] == '0') {
+        ++first;
+    }
+    if (first == end) {
+        return "0";
+    }
+    std::string digits;
+    if (negative) {
+        digits += '-';
+    }
+    digits.append(text.substr(first, end - first));
+    return digits;
+}
 
 std::int32_t integer_prefix(std::string_view text) {
     text = skip_blanks(text);
@@ -45,33 +122,11 @@ std::int32_t integer_prefix(std::string_view text) {
 
 double floating_prefix(std::string_view text) {
     text = skip_blanks(text);
-    std::size_t end = 0;
-    if (end < text.size() && (text[end] == '+' || text[end] == '-')) {
-        ++end;
-    }
-    bool any_digit = false;
-    for (; end < text.size() && is_digit(text[end]); ++end) {
-        any_digit = true;
-    }
-    if (end < text.size() && text[end] == '.') {
-        for (++end; end < text.size() && is_digit(text[end]); ++end) {
-            any_digit = true;
-        }
-    }
-    if (!any_digit) {
+    const RealExtent extent = real_extent(text);
+    const std::size_t end = extent.end;
+    const std::size_t exponent_letter = extent.exponent_letter;
+    if (end == 0) {
         return 0.0;
-    }
-    std::size_t exponent_letter = std::string_view::npos;
-    if (end < text.size() && is_exponent_letter(text[end])) {
-        std::size_t j = end + 1;
-        if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
-            ++j;
-        }
-        if (j < text.size() && is_digit(text[j])) {
-            exponent_letter = end;
-            for (end = j; end < text.size() && is_digit(text[end]); ++end) {
-            }
-        }
     }
 
     // strtod gets a copy of exactly the matched prefix, with 'e' for the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace qelini {
@@ -17,5 +18,19 @@ std::int32_t integer_prefix(std::string_view text);
 // here; text that begins with no number gives 0.0. Too large a magnitude
 // gives an infinity, too small a zero.
 double floating_prefix(std::string_view text);
+
+}  // namespace qelini
+
+namespace qelini {
+
+// Whether all of `text` is a number of that kind, as the readers above take
+// it, with nothing before or after it.
+bool is_whole_integer(std::string_view text);
+bool is_whole_real(std::string_view text);
+
+// The integer at the start of `text` as the reader above takes it, but
+// without wrapping around: its sign and digits, leading zeros dropped ("0"
+// when there are none or all are zero).
+std::string integer_prefix_text(std::string_view text);
 
 }  // namespace qelini

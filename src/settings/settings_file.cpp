@@ -3,61 +3,15 @@
 #include <cerrno>
 #include <cstring>
 
-#include "settings/settings_opening.hpp"
-
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
-
 namespace qelini {
-namespace {
 
-// The platform's text line end: the file is a text file on Windows too.
-#if defined(_WIN32)
-constexpr std::string_view line_end = "\r\n";
-#else
-constexpr std::string_view line_end = "\n";
-#endif
-
-}  // namespace
-
-long SettingsFile::system_write(int descriptor, const char* bytes, std::size_t size) {
-#if defined(_WIN32)
-    return _write(descriptor, bytes, static_cast<unsigned>(size));
-#else
-    return static_cast<long>(::write(descriptor, bytes, size));
-#endif
-}
-
-SettingsFile::SettingsFile(int descriptor, BlockWrite block_write)
-    : descriptor_(descriptor), block_write_(block_write) {}
+SettingsFile::SettingsFile(int descriptor, os::WriteCall write, os::CloseCall close, const char* checked_name)
+    : descriptor_(descriptor), write_(write), close_(close), checked_name_(checked_name) {}
 
 SettingsFile::~SettingsFile() {
     if (descriptor_ >= 0) {
-        close_descriptor(descriptor_);
+        os::close_descriptor(descriptor_, close_);
     }
-}
-
-bool SettingsFile::write_block() {
-    std::size_t done = 0;
-    while (done < used_) {
-        errno = 0;
-        const long n = block_write_(descriptor_, block_ + done, used_ - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            // A write that takes nothing without saying why is no progress.
-            error_ = n < 0 && errno != 0 ? errno : EIO;
-            return false;
-        }
-    }
-    written_ += used_;
-    used_ = 0;
-    return true;
 }
 
 void SettingsFile::append(std::string_view bytes, std::string_view key) {
@@ -68,13 +22,14 @@ void SettingsFile::append(std::string_view bytes, std::string_view key) {
         used_ += taken;
         bytes.remove_prefix(taken);
         if (used_ == block_size) {
-            const unsigned long long start = written_;
-            if (!write_block()) {
-                throw SettingsWriteFailed("writing qel.ini failed at the " + std::string(key) +
-                                          " record (the block of " + std::to_string(block_size) + " bytes from byte " +
-                                          std::to_string(start) +
-                                          "): " + std::strerror(error_));
+            error_ = os::write_all(descriptor_, block_, used_, write_);
+            if (error_ != 0) {
+                throw SettingsWriteFailed("writing qel.ini failed at the " + std::string(key) + " record (the block of " +
+                                          std::to_string(block_size) + " bytes from byte " + std::to_string(written_) +
+                                          "): " + os::error_text(error_));
             }
+            written_ += used_;
+            used_ = 0;
         }
     }
 }
@@ -87,7 +42,7 @@ void SettingsFile::write_setting(std::string_view key, std::string_view value) {
     append(key, key);
     append(" ", key);
     append(value, key);
-    append(line_end, key);
+    append(os::line_end, key);
 }
 
 bool SettingsFile::close(std::string& reason) {
@@ -96,25 +51,35 @@ bool SettingsFile::close(std::string& reason) {
         return false;
     }
     if (error_ == 0 && used_ > 0) {
-        write_block();
+        error_ = os::write_all(descriptor_, block_, used_, write_);
+        used_ = 0;
     }
-    if (!close_descriptor(descriptor_) && error_ == 0) {
-        error_ = errno != 0 ? errno : EIO;
-    }
+    std::string lost = checked_name_ != nullptr && error_ == 0 ? os::settings_file_lost(descriptor_, checked_name_) : "";
+    const int closed = os::close_descriptor(descriptor_, close_);
     descriptor_ = -1;
+    if (error_ == 0) {
+        error_ = closed;
+    }
     if (error_ != 0) {
-        reason = std::strerror(error_);
+        reason = os::error_text(error_);
+        return false;
+    }
+    if (!lost.empty()) {
+        reason = lost;
         return false;
     }
     return true;
 }
 
-std::unique_ptr<SettingsSink> create_settings_file(std::string& reason) {
-    const int descriptor = open_settings_descriptor(SettingsFile::file_name, reason);
-    if (descriptor < 0) {
-        return nullptr;
+SettingsOpening create_settings_file() {
+    os::OpenedSettings opened = os::open_settings_file(SettingsFile::file_name);
+    SettingsOpening opening;
+    opening.reason = std::move(opened.reason);
+    opening.notes = std::move(opened.notes);
+    if (opened.descriptor >= 0) {
+        opening.sink = std::make_unique<SettingsFile>(opened.descriptor, os::write, os::close, SettingsFile::file_name);
     }
-    return std::make_unique<SettingsFile>(descriptor);
+    return opening;
 }
 
 }  // namespace qelini

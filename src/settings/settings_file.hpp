@@ -1,10 +1,11 @@
 #pragma once
 
 #include <cstddef>
-#include <memory>
 #include <string>
 
+#include "dialogue/driver.hpp"
 #include "settings/settings_sink.hpp"
+#include "system/system.hpp"
 
 namespace qelini {
 
@@ -17,13 +18,11 @@ public:
     static constexpr const char* file_name = "qel.ini";
     static constexpr std::size_t block_size = 4096;
 
-    // How a block reaches the descriptor: write(2) in a real run; tests and
-    // the fuzzer put failures in here. Returns the bytes written, or -1 with
-    // errno set.
-    using BlockWrite = long (*)(int descriptor, const char* bytes, std::size_t size);
-    static long system_write(int descriptor, const char* bytes, std::size_t size);
-
-    explicit SettingsFile(int descriptor, BlockWrite block_write = system_write);
+    // How the descriptor is written and closed: the system's calls in a real
+    // run; tests and the fuzzers put failures in here. With `checked_name`,
+    // the close also checks that this name still leads to the file.
+    explicit SettingsFile(int descriptor, os::WriteCall write = os::write, os::CloseCall close = os::close,
+                          const char* checked_name = nullptr);
     ~SettingsFile() override;
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
@@ -33,11 +32,11 @@ public:
 
 private:
     void append(std::string_view bytes, std::string_view key);
-    // Writes the `used_` bytes of the block; false, with errno, on failure.
-    bool write_block();
 
     int descriptor_;
-    BlockWrite block_write_;
+    os::WriteCall write_;
+    os::CloseCall close_;
+    const char* checked_name_;
     char block_[block_size];
     std::size_t used_ = 0;
     unsigned long long written_ = 0;  // bytes already in the file
@@ -45,8 +44,7 @@ private:
 };
 
 // Creates qel.ini in the current directory, or empties it, by the rules of
-// the file's opening (see settings_opening.hpp). Returns null with `reason`
-// when it cannot be opened safely.
-std::unique_ptr<SettingsSink> create_settings_file(std::string& reason);
+// the file's opening (src/system/).
+SettingsOpening create_settings_file();
 
 }  // namespace qelini

@@ -6,10 +6,10 @@
 # machine ends as it was. Needs root, dpkg and lintian; exits 77 (skipped)
 # without them.
 #
-#   tests/install/check_deb.sh [BUILD_DIR]    (default: build-package)
+#   tests/install/check_deb.sh [BUILD_DIR]    (default: build/package)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
-build=$(cd "${1:-$root/build-package}" && pwd)
+build=$(cd "${1:-$root/build/package}" && pwd)
 
 skip() { echo "SKIP: $*"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "installing a package needs root"

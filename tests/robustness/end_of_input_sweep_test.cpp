@@ -103,7 +103,7 @@ TEST(EndOfInputSweep, EveryCutKeepsExactlyTheAnswersTypedBeforeIt) {
             const auto run = testing::run_binary(stream.typed.substr(0, cut));
             ASSERT_EQ(run.status, complete ? 0 : 1) << "cut at " << cut;
             ASSERT_EQ(run.settings, expected) << "cut at " << cut;
-            ASSERT_EQ(run.errors.empty(), complete) << "cut at " << cut;
+            ASSERT_EQ(run.errors, model::error_text(model::predict(stream.typed.substr(0, cut)))) << "cut at " << cut;
             ASSERT_EQ(run.output.back(), '\n') << "cut at " << cut;
         }
     }

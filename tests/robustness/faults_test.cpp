@@ -132,7 +132,7 @@ std::vector<Fault> faults() {
         {"a word longer than the answer word", [](RunOptions&, Outside&) {},
          "1 " + cut_word + later_answers.substr(later_answers.find(" 3 ")), 0,
          "gamemode 1\nlagpeak " + std::string(255, 'a') + "\n" + later_records.substr(later_records.find("lagtimeout")),
-         "qelini: the answer to lagpeak was 300 characters long; only its first 255 are written\n"},
+         "qelini: the answer to lagpeak was 300 bytes long; only its first 255 are written\n"},
 
         // The settings file shares a descriptor with the console.
         {"standard output is qel.ini", [](RunOptions& o, Outside&) { o.output = Output::settings_file; },
@@ -166,7 +166,8 @@ std::vector<Fault> faults() {
              std::ofstream(outside.dir / "target") << "old\n";
              o.setup = "ln -s '" + (outside.dir / "target").string() + "' qel.ini";
          },
-         preset_answers, 0, std::nullopt, "",
+         preset_answers, 0, std::nullopt,
+         "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n",
          [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.dir / "target"), preset_records); }},
         {"the admin's own dangling link",
          [](RunOptions& o, Outside& outside) { o.setup = "ln -s '" + (outside.dir / "new").string() + "' qel.ini"; },
@@ -191,7 +192,7 @@ std::vector<Fault> faults() {
              close(reader);
              EXPECT_EQ(std::string(bytes, n > 0 ? static_cast<std::size_t>(n) : 0U), preset_records);
          }},
-        {"another run writing qel.ini",
+        {"a lock held by another process",
          [](RunOptions& o, Outside& outside) {
              o.prepare = [&outside](const fs::path& run_dir) {
                  std::ofstream(run_dir / "qel.ini") << "gamemode 0\n";
@@ -200,7 +201,7 @@ std::vector<Fault> faults() {
                  std::ofstream(outside.dir / "other") << other;
              };
          },
-         preset_answers, 255, "gamemode 0\n", "qelini: cannot create qel.ini: another run is writing it at this moment\n",
+         preset_answers, 255, "gamemode 0\n", "qelini: cannot create qel.ini: a lock is held on it by another process\n",
          [](const testing::BinaryRun&, Outside& outside) { close(std::stoi(slurp(outside.dir / "other"))); }},
 
         // Full disks and limits: the first failed block write ends the run.
@@ -253,7 +254,7 @@ TEST(StoppedFromOutside, FewerThanABufferOfRecordsLeavesAnEmptiedFile) {
     const auto run = program.stop_with(SIGTERM);
     EXPECT_EQ(run.status, 128 + SIGTERM);
     EXPECT_EQ(run.settings, "") << "three records are still in the buffer; the old file was emptied";
-    EXPECT_EQ(run.files, "qel.ini\n");
+    EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\n");
 }
 
 TEST(StoppedFromOutside, RecordsReachTheFileInWholeBuffers) {
@@ -272,7 +273,7 @@ TEST(StoppedFromOutside, RecordsReachTheFileInWholeBuffers) {
     const auto run = program.stop_with(SIGTERM);
     EXPECT_EQ(run.status, 128 + SIGTERM);
     EXPECT_EQ(run.settings, records.substr(0, 4096));
-    EXPECT_EQ(run.files, "qel.ini\n");
+    EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\n");
 }
 
 }  // namespace

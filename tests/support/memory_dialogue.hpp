@@ -1,25 +1,20 @@
 #pragma once
 
 #include <memory>
-#include <sstream>
 #include <string>
 
 #include "dialogue/dialogue_state.hpp"
 #include "dialogue/driver.hpp"
+#include "memory_console.hpp"
 #include "memory_settings.hpp"
 
 namespace qelini::testing {
 
-// A dialogue state on string streams, with the records kept in memory.
+// A dialogue state on a memory console, with the records kept in memory.
 struct MemoryDialogue {
-    explicit MemoryDialogue(const std::string& typed = "")
-        : input(typed), settings(records), state(input, output, errors) {
-        state.settings = &settings;
-    }
+    explicit MemoryDialogue(const std::string& typed = "") : console(typed), settings(records), state(console.console, settings) {}
 
-    std::istringstream input;
-    std::ostringstream output;
-    std::ostringstream errors;
+    MemoryConsole console;
     std::string records;
     MemorySettings settings;
     DialogueState state;
@@ -34,15 +29,20 @@ struct RunResult {
 };
 
 inline RunResult run_in_memory(const std::string& typed) {
-    std::istringstream input(typed);
-    std::ostringstream output;
-    std::ostringstream errors;
     RunResult result;
-    result.status = run_program(input, output, errors, [&result](std::string&) {
-        return std::unique_ptr<SettingsSink>(new MemorySettings(result.records));
-    });
-    result.output = output.str();
-    result.errors = errors.str();
+    int status = 0;
+    {
+        MemoryConsole console(typed);
+        status = run_program(console.console, [&result] {
+            SettingsOpening opening;
+            opening.sink = std::make_unique<MemorySettings>(result.records);
+            return opening;
+        });
+        console.console.flush();
+        result.output = console.output.text;
+        result.errors = console.errors.text;
+    }
+    result.status = status;
     return result;
 }
 

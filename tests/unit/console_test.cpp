@@ -1,12 +1,13 @@
-#include "dialogue/console.hpp"
+#include "dialogue/conventions.hpp"
 
 #include <gtest/gtest.h>
 
-#include <streambuf>
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "memory_dialogue.hpp"
+#include "memory_settings.hpp"
 
 namespace qelini {
 namespace {
@@ -26,7 +27,7 @@ TEST(ReadWord, SkipsEveryKindOfWhitespaceAndStopsAtTheNext) {
 TEST(ReadWord, LeavesTheEndingWhitespaceUnread) {
     MemoryDialogue dialogue("abc\tdef");
     read_word(dialogue.state);
-    EXPECT_EQ(dialogue.input.peek(), '\t');
+    EXPECT_EQ(dialogue.console.console.peek(), '\t');
 }
 
 TEST(ReadWord, KeepsEveryOtherByteAsTyped) {
@@ -68,84 +69,89 @@ TEST(ReadChoice, TakesOneCharacterAndLeavesTheRest) {
     EXPECT_EQ(dialogue.state.answer.text(), "x");
 }
 
-// Output that reaches its destination only when flushed, and input that notes
-// what had reached the destination whenever the program asks for characters.
-class HeldOutput : public std::streambuf {
+// Input that notes what the console had written out whenever the program
+// asks for more characters.
+class WatchingInput final : public ByteSource {
 public:
-    HeldOutput() { setp(held_, held_ + sizeof held_); }
-    std::string delivered;
-
-protected:
-    int sync() override {
-        delivered.append(pbase(), pptr());
-        setp(held_, held_ + sizeof held_);
-        return 0;
-    }
-    int_type overflow(int_type c) override {
-        sync();
-        if (!traits_type::eq_int_type(c, traits_type::eof())) {
-            sputc(traits_type::to_char_type(c));
-        }
-        return traits_type::not_eof(c);
-    }
-
-private:
-    char held_[4096];
-};
-
-class WatchingInput : public std::streambuf {
-public:
-    WatchingInput(std::string text, const HeldOutput& output) : text_(std::move(text)), output_(output) {}
+    // Each read gives the next of `chunks`, then the end.
+    WatchingInput(std::vector<std::string> chunks, const testing::MemorySink& output)
+        : chunks_(std::move(chunks)), output_(output) {}
     std::vector<std::string> seen_when_waiting;
 
-protected:
-    int_type underflow() override {
-        seen_when_waiting.push_back(output_.delivered);
-        if (given_) {
-            return traits_type::eof();
+    std::size_t read(char* bytes, std::size_t size, std::string&) override {
+        seen_when_waiting.push_back(output_.text);
+        if (next_ == chunks_.size()) {
+            return 0;
         }
-        given_ = true;
-        setg(text_.data(), text_.data(), text_.data() + text_.size());
-        return traits_type::to_int_type(text_[0]);
+        const std::size_t n = std::min(size, chunks_[next_].size());
+        chunks_[next_++].copy(bytes, n);
+        return n;
     }
 
 private:
-    std::string text_;
-    const HeldOutput& output_;
-    bool given_ = false;
+    std::vector<std::string> chunks_;
+    const testing::MemorySink& output_;
+    std::size_t next_ = 0;
 };
 
-TEST(Console, EveryReadFlushesThePromptFirst) {
-    HeldOutput held;
-    std::ostream output(&held);
-    WatchingInput watching("7", held);
-    std::istream input(&watching);
-    std::ostringstream errors;
-    DialogueState state(input, output, errors);
+TEST(Console, EveryReadThatCanWaitWritesTheTextShownFirst) {
+    testing::MemorySink output;
+    testing::MemorySink errors;
+    WatchingInput watching({"7 ", "8"}, output);
+    Console console(watching, output, errors);
+    std::string records;
+    MemorySettings settings(records);
+    DialogueState state(console, settings);
 
     show(state, "Prompt : ");
-    EXPECT_EQ(held.delivered, "") << "show alone does not flush";
+    end_line(state);
+    EXPECT_EQ(output.text, "") << "the text is held until the program waits";
+    show(state, "Prompt : ");
     read_word(state);
     ASSERT_FALSE(watching.seen_when_waiting.empty());
-    EXPECT_EQ(watching.seen_when_waiting.front(), "Prompt : ");
+    EXPECT_EQ(watching.seen_when_waiting.front(), "Prompt : \nPrompt : ");
 
     show(state, "Again : ");
+    EXPECT_EQ(read_choice(state), '8');
+    EXPECT_EQ(watching.seen_when_waiting.back(), "Prompt : \nPrompt : Again : ");
+    show(state, "Last : ");
     EXPECT_THROW(read_choice(state), InputEnded);
-    EXPECT_EQ(watching.seen_when_waiting.back(), "Prompt : Again : ");
+    EXPECT_EQ(watching.seen_when_waiting.back(), "Prompt : \nPrompt : Again : Last : ");
 }
 
-TEST(Console, EndLineFlushesAndClearScreenIsTwentyFourLineBreaks) {
-    HeldOutput held;
-    std::ostream output(&held);
-    std::istringstream input;
-    std::ostringstream errors;
-    DialogueState state(input, output, errors);
+TEST(Console, AMessageOnStandardErrorComesAfterTheTextShownBeforeIt) {
+    testing::MemoryConsole memory;
+    clear_screen(memory.console);
+    show(memory.console, "text");
+    memory.console.say("a note");
+    EXPECT_EQ(memory.output.text, std::string(24, '\n') + "text");
+    EXPECT_EQ(memory.errors.text, "qelini: a note\n");
+}
 
-    clear_screen(state);
-    show(state, "text");
-    EXPECT_EQ(held.delivered, "");
-    end_line(state);
-    EXPECT_EQ(held.delivered, std::string(24, '\n') + "text\n");
+TEST(Console, AReadFailureEndsTheInputWithItsReason) {
+    testing::MemorySource source("1 2", 1, "cannot read standard input: Input/output error");
+    testing::MemorySink output;
+    testing::MemorySink errors;
+    Console console(source, output, errors);
+    EXPECT_EQ(console.take_non_blank(), '1');
+    EXPECT_EQ(console.take_non_blank(), '2');
+    try {
+        console.take_non_blank();
+        FAIL() << "no end of input";
+    } catch (const InputEnded& ended) {
+        EXPECT_EQ(ended.reason, "cannot read standard input: Input/output error");
+    }
+}
+
+TEST(Console, LooksAheadAcrossBlocksWithoutTakingAnything) {
+    testing::MemorySource source("custom next", 2);
+    testing::MemorySink output;
+    testing::MemorySink errors;
+    Console console(source, output, errors);
+    EXPECT_EQ(console.take_non_blank(), 'c');
+    EXPECT_EQ(console.look_ahead_word(255), "ustom");
+    EXPECT_EQ(console.look_ahead_word(3), "ust");
+    EXPECT_EQ(console.take_non_blank(), 'u');
 }
 
 }  // namespace

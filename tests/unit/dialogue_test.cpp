@@ -79,19 +79,18 @@ TEST(EndOfInput, StopsAtTheReadKeepsTheRecordsAndSaysSo) {
 }
 
 TEST(Settings, FailedCreationEndsRightAfterTheBannerWithTheReason) {
-    std::istringstream input("1" + later_answers);
-    std::ostringstream output;
-    std::ostringstream errors;
-    const int status = run_program(input, output, errors, [](std::string& reason) {
-        reason = "Is a directory";
-        return std::unique_ptr<SettingsSink>();
+    testing::MemoryConsole memory("1" + later_answers);
+    const int status = run_program(memory.console, [] {
+        SettingsOpening opening;
+        opening.reason = "Is a directory";
+        return opening;
     });
     EXPECT_EQ(status, exit_settings_failed);
     const std::string banner_end = "THIS SHOULD ONLY BE USED ON QEL v0.92 AND ABOVE!!\n\n";
-    const std::string text = output.str();
+    const std::string text = memory.output.text;
     EXPECT_EQ(text.substr(text.size() - banner_end.size() - 34), banner_end + "Error creating the QEL.INI file!!\n");
-    EXPECT_EQ(errors.str(), "qelini: cannot create qel.ini: Is a directory\n");
-    EXPECT_EQ(input.tellg(), 0) << "no answer is read";
+    EXPECT_EQ(memory.errors.text, "qelini: cannot create qel.ini: Is a directory\n");
+    EXPECT_EQ(memory.input.delivered(), 0U) << "no answer is read";
 }
 
 TEST(Settings, AFailedCloseIsNeverReportedAsSuccess) {
@@ -103,15 +102,15 @@ TEST(Settings, AFailedCloseIsNeverReportedAsSuccess) {
         }
     };
     for (const std::string& typed : {"1" + later_answers, std::string("1 1000")}) {
-        std::istringstream input(typed);
-        std::ostringstream output;
-        std::ostringstream errors;
+        testing::MemoryConsole memory(typed);
         std::string records;
-        const int status = run_program(input, output, errors, [&records](std::string&) {
-            return std::unique_ptr<SettingsSink>(new FailingClose(records));
+        const int status = run_program(memory.console, [&records] {
+            SettingsOpening opening;
+            opening.sink = std::make_unique<FailingClose>(records);
+            return opening;
         });
         EXPECT_EQ(status, exit_settings_failed);
-        EXPECT_NE(errors.str().find("qelini: qel.ini was not written completely: No space left on device\n"),
+        EXPECT_NE(memory.errors.text.find("qelini: qel.ini was not written completely: No space left on device\n"),
                   std::string::npos);
     }
 }

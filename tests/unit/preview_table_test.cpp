@@ -19,11 +19,13 @@ std::vector<std::string> table_lines(std::int32_t max_delta_ping, float bonus) {
     dialogue.state.max_delta_ping = max_delta_ping;
     show_adjustment_table(dialogue.state, bonus);
     std::vector<std::string> lines;
-    std::istringstream text(dialogue.output.str());
+    dialogue.console.console.flush();
+    const std::string& shown = dialogue.console.output.text;
+    std::istringstream text(shown);
     for (std::string line; std::getline(text, line);) {
         lines.push_back(line);
     }
-    EXPECT_EQ(dialogue.output.str().back(), '\n') << "every line is ended";
+    EXPECT_EQ(shown.back(), '\n') << "every line is ended";
     return lines;
 }
 

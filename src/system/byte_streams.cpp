@@ -1,0 +1,23 @@
+#include "system/byte_streams.hpp"
+
+namespace qelini {
+
+std::size_t DescriptorSource::read(char* bytes, std::size_t size, std::string& failure) {
+    if (failed_) {
+        return 0;
+    }
+    int error = 0;
+    const long n = os::read_some(descriptor_, bytes, size, call_, error);
+    if (n < 0) {
+        failed_ = true;
+        failure = "cannot read standard input: " + os::error_text(error);
+        return 0;
+    }
+    return static_cast<std::size_t>(n);
+}
+
+int DescriptorSink::write(std::string_view bytes) {
+    return os::write_all(descriptor_, bytes.data(), bytes.size(), call_);
+}
+
+}  // namespace qelini

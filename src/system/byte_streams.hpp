@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "system/system.hpp"
+
+namespace qelini {
+
+// Where the console's bytes come from: standard input in a real run, memory
+// in tests and the fuzzers.
+class ByteSource {
+public:
+    virtual ~ByteSource() = default;
+    // Reads up to `size` bytes into `bytes`; returns how many, 0 at the end.
+    // A failure ends the input like its end and says why in `failure`.
+    virtual std::size_t read(char* bytes, std::size_t size, std::string& failure) = 0;
+};
+
+// Where the console's bytes go: standard output or error, or memory.
+class ByteSink {
+public:
+    virtual ~ByteSink() = default;
+    // Writes all of `bytes`; returns 0, or the errno of the failure.
+    virtual int write(std::string_view bytes) = 0;
+};
+
+// A descriptor read in blocks through the system layer.
+class DescriptorSource final : public ByteSource {
+public:
+    explicit DescriptorSource(int descriptor, os::ReadCall call = os::read) : descriptor_(descriptor), call_(call) {}
+    std::size_t read(char* bytes, std::size_t size, std::string& failure) override;
+
+private:
+    int descriptor_;
+    os::ReadCall call_;
+    bool failed_ = false;  // a failed descriptor is not read again
+};
+
+// A descriptor written through the system layer.
+class DescriptorSink final : public ByteSink {
+public:
+    explicit DescriptorSink(int descriptor, os::WriteCall call = os::write) : descriptor_(descriptor), call_(call) {}
+    int write(std::string_view bytes) override;
+
+private:
+    int descriptor_;
+    os::WriteCall call_;
+};
+
+}  // namespace qelini
