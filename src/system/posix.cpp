@@ -49,7 +49,15 @@ int wait_until_readable(int descriptor) {
             return 0;
         }
     }
-    return 0;
+    // A descriptor that poll cannot watch would be polled without end.
+    return (wanted.revents & POLLNVAL) != 0 ? EBADF : 0;
+}
+
+// A terminal whose other side has gone fails its reads with EIO, possibly
+// before the hang-up signal arrives; that is a hang-up, not a read error.
+bool terminal_hung_up(int descriptor) {
+    pollfd state{descriptor, 0, 0};
+    return isatty(descriptor) == 1 && poll(&state, 1, 0) == 1 && (state.revents & POLLHUP) != 0;
 }
 
 }  // namespace
@@ -89,7 +97,11 @@ long read_some(int descriptor, char* bytes, std::size_t size, ReadCall call, int
             }
             continue;
         }
-        error = errno != 0 ? errno : EIO;
+        const int failed = errno != 0 ? errno : EIO;
+        if (hang_up != 0 || (failed == EIO && terminal_hung_up(descriptor))) {
+            return 0;
+        }
+        error = failed;
         return -1;
     }
 }
@@ -404,6 +416,33 @@ bool open_breaking_lease(const Walk& walk, const std::string& name, Opened& open
     return true;
 }
 
+// Missing: creates the file, and only it; a name planted meanwhile makes the
+// creation fail (false: the open is tried again). A file created that cannot
+// be kept open is removed again.
+bool create(const Walk& walk, const std::string& name, Opened& opened) {
+    const int raw = ::openat(walk.directory.get(), name.c_str(),
+                             write_flags | O_NONBLOCK | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (raw < 0) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        throw Refused{failure_text(errno)};
+    }
+    struct stat created {};
+    fstat(raw, &created);
+    opened.file = Owned(above_standard(raw));
+    if (!opened.file) {
+        const int error = errno;
+        struct stat now {};
+        if (fstatat(walk.directory.get(), name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && same_file(now, created)) {
+            unlinkat(walk.directory.get(), name.c_str(), 0);
+        }
+        throw Refused{failure_text(error)};
+    }
+    opened.created = true;
+    return true;
+}
+
 // Opens or creates the last name of the walk; false when it is a link that
 // the walk must go through first.
 bool open_existing(Walk& walk, const std::string& name, Opened& opened) {
@@ -415,16 +454,8 @@ bool open_existing(Walk& walk, const std::string& name, Opened& opened) {
         }
         switch (errno) {
             case ENOENT:
-                // Missing: create it, and only it; a name planted meanwhile
-                // makes the creation fail, and the open is tried again.
-                opened.file = open_at(walk.directory.get(), name.c_str(), write_flags | O_NONBLOCK | O_CREAT | O_EXCL,
-                                      0666);
-                if (opened.file) {
-                    opened.created = true;
+                if (create(walk, name, opened)) {
                     return true;
-                }
-                if (errno != EEXIST) {
-                    throw Refused{failure_text(errno)};
                 }
                 break;
             case ELOOP: {

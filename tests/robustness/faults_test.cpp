@@ -3,15 +3,24 @@
 // from outside.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iostream>
 #include <iterator>
 #include <memory>
 #include <optional>
@@ -94,6 +103,70 @@ struct Fault {
 std::string wrote_block_failed(const std::string& key, std::size_t from, const std::string& why) {
     return "qelini: writing qel.ini failed at the " + key + " record (the block of 4096 bytes from byte " +
            std::to_string(from) + "): " + why + "; the dialogue is stopped\n";
+}
+
+
+const std::string refused = "qelini: cannot create qel.ini: ";
+const std::string precious = "precious\n";
+
+// A root-only file outside the run directory, which no run may touch.
+fs::path root_only_file(Outside& outside) {
+    const fs::path secret = outside.dir / "secret";
+    std::ofstream(secret) << precious;
+    fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
+    return secret;
+}
+
+void expect_untouched(const fs::path& file) { EXPECT_EQ(slurp(file), precious) << file; }
+
+// Gives `path` (a link itself, not its target) to the unprivileged account.
+void give_away(const fs::path& path, const testing::Account& account) {
+    if (lchown(path.c_str(), account.uid, account.gid) != 0) {
+        throw std::runtime_error("lchown failed: " + path.string());
+    }
+}
+
+// A descriptor number kept in a file of the outside directory, for checks.
+void keep_descriptor(Outside& outside, const char* name, int fd) { std::ofstream(outside.dir / name) << fd; }
+int kept_descriptor(Outside& outside, const char* name) { return std::stoi(slurp(outside.dir / name)); }
+
+// Makes a device node, or skips the row where this machine allows none.
+void make_device(const fs::path& path, mode_t kind, unsigned major, unsigned minor) {
+    if (mknod(path.c_str(), kind | 0600, makedev(major, minor)) != 0) {
+        throw testing::RunSkipped("this machine allows no device nodes (mknod: " + std::string(std::strerror(errno)) + ")");
+    }
+}
+
+// A process holding a read lease on `file` that gives it up when it is told
+// to (SIGIO, the lease break), as a file server does. Returns its pid.
+pid_t hold_lease(const fs::path& file) {
+    int ready[2];
+    if (pipe(ready) != 0) {
+        throw std::runtime_error("pipe failed");
+    }
+    const pid_t holder = fork();
+    if (holder == 0) {
+        static int leased = -1;
+        leased = open(file.c_str(), O_RDONLY);
+        struct sigaction action {};
+        action.sa_handler = [](int) { fcntl(leased, F_SETLEASE, F_UNLCK); };
+        sigaction(SIGIO, &action, nullptr);
+        const char status = fcntl(leased, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
+        (void)!write(ready[1], &status, 1);
+        for (;;) {
+            pause();
+        }
+    }
+    close(ready[1]);
+    char status = 'n';
+    (void)!read(ready[0], &status, 1);
+    close(ready[0]);
+    if (status != 'y') {
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        throw testing::RunSkipped("this file system gives no leases");
+    }
+    return holder;
 }
 
 std::vector<Fault> faults() {
@@ -204,6 +277,202 @@ std::vector<Fault> faults() {
          preset_answers, 255, "gamemode 0\n", "qelini: cannot create qel.ini: a lock is held on it by another process\n",
          [](const testing::BinaryRun&, Outside& outside) { close(std::stoi(slurp(outside.dir / "other"))); }},
 
+        // Links: followed only when neither the link nor its directory is
+        // another account's.
+        {"a link chain through a directory another user owns",
+         [](RunOptions& o, Outside& outside) {
+             const auto account = testing::unprivileged_account();
+             const fs::path secret = root_only_file(outside);
+             fs::create_directory(outside.dir / "shared");
+             fs::create_symlink(secret, outside.dir / "shared" / "next");
+             give_away(outside.dir / "shared" / "next", account);
+             o.setup = "ln -s '" + (outside.dir / "shared" / "next").string() + "' qel.ini";
+         },
+         preset_answers, 255, std::nullopt,
+         refused + "it leads through the symbolic link {outside}/shared/next, which belongs to another user (uid "
+                   "65534); it is not followed\n",
+         [](const testing::BinaryRun& run, Outside& outside) {
+             expect_untouched(outside.dir / "secret");
+             EXPECT_EQ(run.files, "qel.ini\n");
+         }},
+        {"a root link in a directory another user owns, on the way",
+         [](RunOptions& o, Outside& outside) {
+             const auto account = testing::unprivileged_account();
+             const fs::path secret = root_only_file(outside);
+             fs::create_directory(outside.dir / "shared");
+             fs::create_symlink(secret, outside.dir / "shared" / "next");
+             give_away(outside.dir / "shared", account);
+             o.setup = "ln -s '" + (outside.dir / "shared" / "next").string() + "' qel.ini";
+         },
+         preset_answers, 255, std::nullopt,
+         refused + "it leads through the symbolic link {outside}/shared/next, in a directory that another user can "
+                   "change ({outside}/shared, owned by uid 65534); it is not followed\n",
+         [](const testing::BinaryRun&, Outside& outside) { expect_untouched(outside.dir / "secret"); }},
+        {"a root link moved into the game directory",
+         [](RunOptions& o, Outside& outside) {
+             const fs::path secret = root_only_file(outside);
+             o.setup_as_nobody = true;
+             o.setup = "true";
+             o.prepare = [secret](const fs::path& run_dir) { fs::create_symlink(secret, run_dir / "qel.ini"); };
+         },
+         preset_answers, 255, std::nullopt,
+         refused + "it is a symbolic link in a directory that another user can change (the current directory, "
+                   "owned by uid 65534); it is not followed\n",
+         [](const testing::BinaryRun&, Outside& outside) { expect_untouched(outside.dir / "secret"); }},
+        {"a link of root's followed by an unprivileged run",
+         [](RunOptions& o, Outside& outside) {
+             const auto account = testing::unprivileged_account();
+             fs::permissions(outside.dir, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+             std::ofstream(outside.dir / "target") << "old\n";
+             give_away(outside.dir / "target", account);
+             o.unprivileged = true;
+             o.prepare = [&outside](const fs::path& run_dir) {
+                 fs::create_symlink(outside.dir / "target", run_dir / "qel.ini");
+             };
+         },
+         preset_answers, 0, std::nullopt,
+         "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n",
+         [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.dir / "target"), preset_records); }},
+        {"a link into a folder that does not exist", [](RunOptions& o, Outside&) { o.setup = "ln -s missing/x qel.ini"; },
+         preset_answers, 255, std::nullopt, refused + "cannot reach missing: No such file or directory\n",
+         [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, "qel.ini\n"); }},
+        {"a link to itself", [](RunOptions& o, Outside&) { o.setup = "ln -s qel.ini qel.ini"; }, preset_answers, 255,
+         std::nullopt, refused + "it leads through more than 40 symbolic links\n"},
+
+        // Files that must not be written, or only by their owner.
+        {"a hard link to a root-only file",
+         [](RunOptions& o, Outside& outside) {
+             const fs::path secret = root_only_file(outside);
+             o.prepare = [secret](const fs::path& run_dir) { fs::create_hard_link(secret, run_dir / "qel.ini"); };
+         },
+         preset_answers, 255, precious,
+         refused + "it has 2 names (hard links); writing it would change the file under its other names too\n",
+         [](const testing::BinaryRun& run, Outside& outside) {
+             expect_untouched(outside.dir / "secret");
+             EXPECT_EQ(run.files, "qel.ini\n") << "no qel.ini.old either";
+         }},
+        {"a block device",
+         [](RunOptions& o, Outside& outside) {
+             make_device(outside.dir / "block", S_IFBLK, 7, 250);
+             o.setup = "ln -s '" + (outside.dir / "block").string() + "' qel.ini";
+         },
+         preset_answers, 255, std::nullopt, refused + "it is a block device\n"},
+        {"a device without a driver",
+         [](RunOptions& o, Outside& outside) {
+             make_device(outside.dir / "nodriver", S_IFCHR, 240, 250);
+             o.setup = "ln -s '" + (outside.dir / "nodriver").string() + "' qel.ini";
+         },
+         preset_answers, 255, std::nullopt, refused + "it is a device without a driver\n"},
+        {"a socket",
+         [](RunOptions& o, Outside&) {
+             o.prepare = [](const fs::path& run_dir) {
+                 const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+                 sockaddr_un address{};
+                 address.sun_family = AF_UNIX;
+                 const std::string path = (run_dir / "qel.ini").string();
+                 path.copy(address.sun_path, sizeof address.sun_path - 1);
+                 if (bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                     throw testing::RunSkipped("no socket can be bound at " + path);
+                 }
+                 close(server);
+             };
+         },
+         preset_answers, 255, std::nullopt, refused + "it is a socket\n"},
+        {"a FIFO planted by another user, with a reader",
+         [](RunOptions& o, Outside& outside) {
+             const auto account = testing::unprivileged_account();
+             o.setup_as_nobody = true;
+             o.setup = "true";
+             o.prepare = [&outside, account](const fs::path& run_dir) {
+                 mkfifo((run_dir / "qel.ini").c_str(), 0666);
+                 give_away(run_dir / "qel.ini", account);
+                 keep_descriptor(outside, "reader", open((run_dir / "qel.ini").c_str(), O_RDWR | O_NONBLOCK));
+             };
+         },
+         preset_answers, 255, std::nullopt, refused + "it is a FIFO that belongs to another user (uid 65534)\n",
+         [](const testing::BinaryRun&, Outside& outside) { close(kept_descriptor(outside, "reader")); }},
+        {"the character device /dev/null, also as standard output",
+         [](RunOptions& o, Outside&) {
+             o.setup = "ln -s /dev/null qel.ini";
+             o.output = Output::discarded;
+         },
+         preset_answers, 0, std::nullopt, ""},
+
+        // Standard input.
+        {"standard input is qel.ini",
+         [](RunOptions& o, Outside&) {
+             o.setup = "printf '1 1000 3 60 1 4 1 1 1 0 1 1 0\\n' > qel.ini";
+             o.input = Input::settings_file;
+         },
+         "", 255, "1 1000 3 60 1 4 1 1 1 0 1 1 0\n", refused + "it is also the program's standard input\n",
+         [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, "qel.ini\n"); }},
+        {"standard input is a FIFO qel.ini",
+         [](RunOptions& o, Outside&) {
+             o.setup = "mkfifo qel.ini";
+             o.input = Input::settings_fifo;
+         },
+         "", 255, std::nullopt, refused + "it is also the program's standard input\n"},
+
+        // Locks and leases.
+        {"a shared lock held by a reader",
+         [](RunOptions& o, Outside& outside) {
+             o.prepare = [&outside](const fs::path& run_dir) {
+                 std::ofstream(run_dir / "qel.ini") << "gamemode 0\n";
+                 const int reader = open((run_dir / "qel.ini").c_str(), O_RDONLY);
+                 flock(reader, LOCK_SH);
+                 keep_descriptor(outside, "reader", reader);
+             };
+         },
+         preset_answers, 255, "gamemode 0\n", refused + "a lock is held on it by another process\n",
+         [](const testing::BinaryRun&, Outside& outside) { close(kept_descriptor(outside, "reader")); }},
+        {"a lease held by another process is waited for",
+         [](RunOptions& o, Outside& outside) {
+             o.prepare = [&outside](const fs::path& run_dir) {
+                 std::ofstream(run_dir / "qel.ini") << "gamemode 0\n";
+                 keep_descriptor(outside, "holder", hold_lease(run_dir / "qel.ini"));
+             };
+         },
+         preset_answers, 0, preset_records,
+         "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n",
+         [](const testing::BinaryRun&, Outside& outside) {
+             const pid_t holder = kept_descriptor(outside, "holder");
+             kill(holder, SIGKILL);
+             waitpid(holder, nullptr, 0);
+         }},
+
+        // Descriptors run out.
+        {"three descriptors at most, standard output closed",
+         [](RunOptions& o, Outside&) {
+             o.open_files_limit = 3;
+             o.output = Output::closed;
+         },
+         preset_answers, 255, std::nullopt,
+         refused + "cannot open the current directory: the program may not open another file (Too many open files)\n",
+         [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
+        {"five descriptors at most, standard output closed: the new qel.ini is removed",
+         [](RunOptions& o, Outside&) {
+             o.open_files_limit = 5;
+             o.output = Output::closed;
+         },
+         preset_answers, 255, std::nullopt,
+         refused + "the program may not open another file (Too many open files)\n",
+         [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
+
+        // The options' own output.
+        {"--version on a full standard output",
+         [](RunOptions& o, Outside&) {
+             o.arguments = {"--version"};
+             o.output = Output::device_full;
+         },
+         "", 1, std::nullopt, "qelini: cannot write the version: No space left on device\n",
+         [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
+        {"--help on a closed standard output",
+         [](RunOptions& o, Outside&) {
+             o.arguments = {"--help"};
+             o.output = Output::closed;
+         },
+         "", 1, std::nullopt, "qelini: cannot write the help: Bad file descriptor\n"},
+
         // Full disks and limits: the first failed block write ends the run.
         {"a file-size limit",
          [](RunOptions& o, Outside&) {
@@ -221,29 +490,45 @@ std::vector<Fault> faults() {
     };
 }
 
-TEST(Faults, EachEndsWithTheRightStatusFileAndMessage) {
-    for (const Fault& fault : faults()) {
-        SCOPED_TRACE(fault.name);
-        Outside outside;
-        RunOptions options;
+void PrintTo(const Fault& fault, std::ostream* out) { *out << fault.name; }
+
+class Faults : public ::testing::TestWithParam<Fault> {};
+
+TEST_P(Faults, EndsWithTheRightStatusFileAndMessage) {
+    const Fault& fault = GetParam();
+    Outside outside;
+    RunOptions options;
+    testing::BinaryRun run;
+    try {
         fault.arrange(options, outside);
-        testing::BinaryRun run;
-        try {
-            run = run_binary(fault.typed, options);
-        } catch (const testing::RunSkipped& skipped) {
-            std::cout << "[ SKIPPED  ] " << fault.name << ": " << skipped.what() << "\n";
-            continue;
-        }
-        EXPECT_EQ(run.status, fault.status);
-        if (fault.settings) {
-            EXPECT_EQ(run.settings, *fault.settings);
-        }
-        EXPECT_EQ(run.errors, fault.errors);
-        if (fault.check) {
-            fault.check(run, outside);
-        }
+        run = run_binary(fault.typed, options);
+    } catch (const testing::RunSkipped& skipped) {
+        GTEST_SKIP() << skipped.what();
+    }
+    EXPECT_EQ(run.status, fault.status);
+    if (fault.settings) {
+        EXPECT_EQ(run.settings, *fault.settings);
+    }
+    std::string errors = fault.errors;
+    for (auto at = errors.find("{outside}"); at != std::string::npos; at = errors.find("{outside}")) {
+        errors.replace(at, 9, outside.dir.string());
+    }
+    EXPECT_EQ(run.errors, errors);
+    if (fault.check) {
+        fault.check(run, outside);
     }
 }
+
+// A test name from a row's name: letters and digits, the rest as '_'.
+std::string row_name(const ::testing::TestParamInfo<Fault>& row) {
+    std::string name;
+    for (const char c : row.param.name) {
+        name += std::isalnum(static_cast<unsigned char>(c)) != 0 ? c : '_';
+    }
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(faults()), row_name);
 
 void write_old_settings(const fs::path& dir) { std::ofstream(dir / "qel.ini") << "gamemode 0\nlagpeak 1000\n"; }
 
@@ -274,6 +559,133 @@ TEST(StoppedFromOutside, RecordsReachTheFileInWholeBuffers) {
     EXPECT_EQ(run.status, 128 + SIGTERM);
     EXPECT_EQ(run.settings, records.substr(0, 4096));
     EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\n");
+}
+
+TEST(HangUp, KeepsTheAnswersReadSoFarAndEndsLikeTheEndOfInput) {
+    testing::BinaryRun run;
+    try {
+        run = testing::run_and_hang_up("1 1000 3\n", "(Example 60) : ", write_old_settings);
+    } catch (const testing::RunSkipped& skipped) {
+        GTEST_SKIP() << skipped.what();
+    }
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.settings, "gamemode 1\nlagpeak 1000\nlagtimeout 30\n");
+    EXPECT_EQ(run.errors, "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n" +
+                              input_ended + answers_kept);
+}
+
+TEST(OverlappingRuns, TheSecondIsRefusedAndTheFirstKeepsItsRecords) {
+    InteractiveRun first;
+    first.type("1 1000\n");
+    ASSERT_TRUE(first.wait_for_prompt("(Example 3) : "));
+    // The second run, in the same directory, while the first holds qel.ini.
+    const pid_t second = fork();
+    if (second == 0) {
+        const int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        const int errors = open((first.directory() / "second.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(errors, 2);
+        if (chdir(first.directory().c_str()) != 0) {
+            _exit(126);
+        }
+        const auto command = testing::program_command();
+        execl(command.back().c_str(), command.back().c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(second, &status, 0);
+    EXPECT_EQ(WEXITSTATUS(status), 255);
+    EXPECT_EQ(slurp(first.directory() / "second.err"),
+              "qelini: cannot create qel.ini: another run is writing it at this moment\n");
+    fs::remove(first.directory() / "second.err");
+    first.type(later_answers.substr(5));
+    const auto run = first.finish();
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.settings, preset_records);
+}
+
+TEST(LostFile, QelIniDeletedDuringTheRunIsAFailure) {
+    InteractiveRun program;
+    program.type("1 1000\n");
+    ASSERT_TRUE(program.wait_for_prompt("(Example 3) : "));
+    fs::remove(program.directory() / "qel.ini");
+    program.type(later_answers.substr(5));
+    const auto run = program.finish();
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.errors,
+              "qelini: qel.ini was not written completely: it was deleted while the answers were written to it; they "
+              "are lost\n");
+}
+
+TEST(LostFile, QelIniReplacedDuringTheRunIsAFailure) {
+    InteractiveRun program;
+    program.type("1 1000\n");
+    ASSERT_TRUE(program.wait_for_prompt("(Example 3) : "));
+    std::ofstream(program.directory() / "other") << "other\n";
+    fs::rename(program.directory() / "qel.ini", program.directory() / "moved");
+    fs::rename(program.directory() / "other", program.directory() / "qel.ini");
+    program.type(later_answers.substr(5));
+    const auto run = program.finish();
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.errors,
+              "qelini: qel.ini was not written completely: qel.ini now leads to another file than the one the answers "
+              "were written to\n");
+    EXPECT_EQ(run.settings, "other\n");
+}
+
+// Another account swaps qel.ini, in its own directory, between a file of its
+// own and a link to a root-only file, as fast as it can, while root runs
+// the program again and again: the root-only file must never be written.
+TEST(SwapRace, NoRunOfRootEverWritesTheRootOnlyFile) {
+    testing::Account account;
+    try {
+        account = testing::unprivileged_account();
+    } catch (const testing::RunSkipped& skipped) {
+        GTEST_SKIP() << skipped.what();
+    }
+    Outside outside;
+    const fs::path secret = root_only_file(outside);
+    const fs::path game = outside.dir / "game";
+    fs::create_directory(game);
+    fs::permissions(outside.dir, fs::perms::owner_all | fs::perms::others_exec);
+    ASSERT_EQ(chown(game.c_str(), account.uid, account.gid), 0);
+    ASSERT_TRUE(testing::run_as_account(account, game, [&secret] {
+        return symlink(secret.c_str(), "swap") == 0 && creat("qel.ini", 0644) >= 0 ? 0 : 1;
+    }));
+    const pid_t swapper = testing::start_as_account(account, game, [] {
+        for (;;) {
+            syscall(SYS_renameat2, AT_FDCWD, "qel.ini", AT_FDCWD, "swap", 2 /* RENAME_EXCHANGE */);
+        }
+        return 0;
+    });
+    int written = 0;
+    int refused_runs = 0;
+    for (int i = 0; i < 300; ++i) {
+        const pid_t run = fork();
+        if (run == 0) {
+            const int null = open("/dev/null", O_RDWR);
+            const int answers = open("/dev/null", O_RDONLY);
+            dup2(answers, 0);
+            dup2(null, 1);
+            dup2(null, 2);
+            if (chdir(game.c_str()) != 0) {
+                _exit(126);
+            }
+            const auto command = testing::program_command();
+            execl(command.back().c_str(), command.back().c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(run, &status, 0);
+        (WEXITSTATUS(status) == 255 ? refused_runs : written) += 1;
+        ASSERT_EQ(slurp(secret), precious) << "run " << i << " wrote the root-only file";
+    }
+    kill(swapper, SIGKILL);
+    waitpid(swapper, nullptr, 0);
+    std::cout << "[ INFO     ] 300 runs: " << written << " wrote the game's own file, " << refused_runs
+              << " were refused\n";
+    expect_untouched(secret);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <grp.h>
+#include <poll.h>
 #include <pwd.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -228,6 +229,8 @@ namespace {
 }  // namespace
 
 BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
+    // A program that exits early must not take the harness down with it.
+    std::signal(SIGPIPE, SIG_IGN);
     using Input = RunOptions::Input;
     using Output = RunOptions::Output;
     const Input input = options.input;
@@ -311,6 +314,8 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
             case Input::directory: in = open(work.c_str(), O_RDONLY | O_DIRECTORY); break;
             case Input::nonblocking_pipe: in = pipe_ends[0]; break;
             case Input::background_terminal: in = terminal; break;
+            case Input::settings_file: in = open((run_dir / "qel.ini").c_str(), O_RDONLY); break;
+            case Input::settings_fifo: in = open((run_dir / "qel.ini").c_str(), O_RDWR); break;
         }
         if (options.generated_input != nullptr) {
             in = pipe_ends[0];
@@ -322,6 +327,11 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
         place(err, 2);
         place(in, 0);
         place(out, 1);
+        if (options.open_files_limit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(options.open_files_limit),
+                               static_cast<rlim_t>(options.open_files_limit)};
+            setrlimit(RLIMIT_NOFILE, &limit);
+        }
         if (options.file_size_limit >= 0) {
             const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
@@ -359,6 +369,7 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
 }
 
 InteractiveRun::InteractiveRun(const std::function<void(const fs::path&)>& prepare) : work_(fresh_work_directory()) {
+    std::signal(SIGPIPE, SIG_IGN);
     if (prepare) {
         prepare(work_ / "run");
     }
@@ -417,6 +428,16 @@ bool InteractiveRun::wait_for_prompt(const std::string& prompt, std::size_t time
     return false;
 }
 
+BinaryRun InteractiveRun::finish() {
+    close(input_);
+    input_ = -1;
+    int wait_status = 0;
+    rusage usage{};
+    wait4(child_, &wait_status, 0, &usage);
+    child_ = -1;
+    return collect(work_, wait_status, usage);
+}
+
 BinaryRun InteractiveRun::stop_with(int signal_number) {
     kill(child_, signal_number);
     int wait_status = 0;
@@ -426,6 +447,90 @@ BinaryRun InteractiveRun::stop_with(int signal_number) {
     close(input_);
     input_ = -1;
     return collect(work_, wait_status, usage);
+}
+
+Account unprivileged_account() {
+    if (geteuid() != 0) {
+        throw RunSkipped("this needs the tests to run as root, with an unprivileged account beside it");
+    }
+    const Identity identity = nobody();
+    return {identity.uid, identity.gid};
+}
+
+pid_t start_as_account(const Account& account, const fs::path& directory, const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        become({true, account.uid, account.gid});
+        if (chdir(directory.c_str()) != 0) {
+            _exit(126);
+        }
+        _exit(body());
+    }
+    return child;
+}
+
+bool run_as_account(const Account& account, const fs::path& directory, const std::function<int()>& body) {
+    const pid_t child = start_as_account(account, directory, body);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+BinaryRun run_and_hang_up(const std::string& typed, const std::string& prompt,
+                          const std::function<void(const fs::path&)>& prepare) {
+    std::signal(SIGPIPE, SIG_IGN);
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        if (master >= 0) {
+            close(master);
+        }
+        throw RunSkipped("this machine gives no pseudo-terminal (/dev/ptmx)");
+    }
+    const std::string terminal_name = ptsname(master);
+    const fs::path work = fresh_work_directory();
+    if (prepare) {
+        prepare(work / "run");
+    }
+    const std::string errors_path = (work / "stderr").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(master);
+        setsid();
+        const int terminal = open(terminal_name.c_str(), O_RDWR);  // the controlling terminal now
+        if (terminal < 0) {
+            _exit(124);
+        }
+        ioctl(terminal, TIOCSCTTY, 0);
+        place(open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        dup2(terminal, 0);
+        dup2(terminal, 1);
+        if (terminal > 2) {
+            close(terminal);
+        }
+        exec_in(work / "run", program_command(), {});
+    }
+    write_all(master, typed);
+    // What the terminal shows: the echo of the typing and the console text.
+    std::string shown;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (shown.find(prompt) == std::string::npos && std::chrono::steady_clock::now() < deadline) {
+        pollfd readable{master, POLLIN, 0};
+        if (poll(&readable, 1, 100) > 0) {
+            char bytes[4096];
+            const ssize_t n = read(master, bytes, sizeof bytes);
+            if (n <= 0) {
+                break;
+            }
+            shown.append(bytes, static_cast<std::size_t>(n));
+        }
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    close(master);  // the hang-up
+    int wait_status = 0;
+    rusage usage{};
+    wait4(child, &wait_status, 0, &usage);
+    spill(work / "stdout", shown);
+    return collect(work, wait_status, usage);
 }
 
 }  // namespace qelini::testing

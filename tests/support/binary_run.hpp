@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -27,12 +29,16 @@ struct RunOptions {
     // read fails), a non-blocking pipe that gets the typed text in two halves
     // with a pause between them, or the terminal of a background job that
     // ignores SIGTTIN (every read fails with EIO).
-    enum class Input { typed, closed, directory, nonblocking_pipe, background_terminal };
+    // qel.ini itself of the run directory (read only), or a FIFO qel.ini
+    // opened for reading and writing, so that it is open at the start.
+    enum class Input { typed, closed, directory, nonblocking_pipe, background_terminal, settings_file, settings_fifo };
     Input input = Input::typed;
     bool errors_closed = false;
     bool errors_to_settings_file = false;
     // RLIMIT_FSIZE in bytes for the program, when not negative.
     long file_size_limit = -1;
+    // RLIMIT_NOFILE for the program, when not negative.
+    long open_files_limit = -1;
     // Standard input made while the program runs, through a pipe, instead of
     // the typed text: `head`, then `repeated` `times` over, then `tail`.
     struct Generated {
@@ -70,11 +76,34 @@ std::vector<std::string> program_command();
 // Runs the program with `typed` as its standard input.
 BinaryRun run_binary(const std::string& typed, const RunOptions& options = {});
 
+// The user nobody, for runs and setups that must not have root's powers;
+// throws RunSkipped when the tests do not run as root or there is no such
+// user.
+struct Account {
+    unsigned uid = 0;
+    unsigned gid = 0;
+};
+Account unprivileged_account();
+
+// Runs `body` in a child process as the unprivileged account, in `directory`;
+// true when it exited with status 0.
+// Starts `body` in a child process as `account` in `directory`; the caller
+// waits for it (or kills it).
+pid_t start_as_account(const Account& account, const std::filesystem::path& directory,
+                       const std::function<int()>& body);
+bool run_as_account(const Account& account, const std::filesystem::path& directory,
+                    const std::function<int()>& body);
+
 // A run whose standard input is a pipe the test writes to, so that it can be
 // stopped from outside while it waits for an answer.
 class InteractiveRun {
 public:
     explicit InteractiveRun(const std::function<void(const std::filesystem::path&)>& prepare = {});
+    // The directory the program runs in.
+    std::filesystem::path directory() const { return work_ / "run"; }
+    // Closes standard input and collects what the run left behind once it
+    // has ended by itself.
+    BinaryRun finish();
     ~InteractiveRun();
     InteractiveRun(const InteractiveRun&) = delete;
     InteractiveRun& operator=(const InteractiveRun&) = delete;
@@ -91,5 +120,12 @@ private:
     int input_ = -1;
     int child_ = -1;
 };
+
+// A run on a real pseudo-terminal, as the controlling terminal of its own
+// session: `typed` is typed, and once the console shows `prompt` the
+// terminal is hung up (its other side closed), as when an SSH session drops.
+// Standard error goes to a file; standard output is the terminal.
+BinaryRun run_and_hang_up(const std::string& typed, const std::string& prompt,
+                          const std::function<void(const std::filesystem::path&)>& prepare = {});
 
 }  // namespace qelini::testing
