@@ -613,14 +613,18 @@ std::string keep_old_settings(int file, const struct stat& status, int directory
 }
 
 // Lock first: a regular file is locked, then looked at, then emptied.
-void lock_and_empty(int file, int current_directory, std::vector<std::string>& notes) {
-    if (flock(file, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EWOULDBLOCK) {
+void lock_and_empty(int file, int current_directory, LockCall lock, std::vector<std::string>& notes) {
+    if (lock(file) != 0) {
+        const int error = errno;
+        if (error == EWOULDBLOCK) {
             throw Refused{held_by_a_run(file) ? "another run is writing it at this moment"
                                               : "a lock is held on it by another process"};
         }
         // No locks on this file system (some network mounts): written
-        // unlocked, as it always was.
+        // unlocked, as it always was. Any other failure is a real one.
+        if (error != ENOLCK && error != EOPNOTSUPP && error != ENOTSUP && error != EINVAL && error != ENOSYS) {
+            throw Refused{"cannot lock it: " + failure_text(error)};
+        }
     } else {
         mark_as_run(file);
     }
@@ -647,7 +651,9 @@ void remove_created(const Walk& walk, const std::string& name, int file) {
 
 }  // namespace
 
-OpenedSettings open_settings_file(const char* name) {
+int lock_exclusively(int descriptor) { return flock(descriptor, LOCK_EX | LOCK_NB); }
+
+OpenedSettings open_settings_file(const char* name, LockCall lock) {
     OpenedSettings result;
     Walk walk;
     Opened opened;
@@ -688,7 +694,7 @@ OpenedSettings open_settings_file(const char* name) {
             throw Refused{failure_text(errno)};
         }
         if (S_ISREG(status.st_mode)) {
-            lock_and_empty(file, current_directory.get(), result.notes);
+            lock_and_empty(file, current_directory.get(), lock, result.notes);
         }
     } catch (const Refused& refused) {
         if (opened.created) {

@@ -58,10 +58,15 @@ struct OpenedSettings {
     std::vector<std::string> notes;  // what the admin should know (the old settings kept)
 };
 
+// Takes the settings file's exclusive lock without waiting: 0, or -1 with
+// errno set. Tests hand in their own to put lock failures in.
+using LockCall = int (*)(int descriptor);
+int lock_exclusively(int descriptor);
+
 // Opens the settings file `name` in the current directory for writing,
 // created if missing and emptied if it has bytes, by the rules stated in the
 // platform's file.
-OpenedSettings open_settings_file(const char* name);
+OpenedSettings open_settings_file(const char* name, LockCall lock = lock_exclusively);
 
 // At the close: whether `descriptor` is still the file that `name` leads to.
 // Returns an empty string when it is, else what happened to it.

@@ -77,7 +77,10 @@ int close_descriptor(int descriptor, CloseCall call) {
 //   read it but not write it while the program runs (the lock), then a file
 //   with more than one name is refused, and only then is it emptied;
 // - the old settings are not kept in a copy.
-OpenedSettings open_settings_file(const char* name) {
+// The share mode of the open is the lock; there is nothing more to take.
+int lock_exclusively(int) { return 0; }
+
+OpenedSettings open_settings_file(const char* name, LockCall lock) {
     OpenedSettings result;
     const DWORD attributes = GetFileAttributesA(name);
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
@@ -89,6 +92,11 @@ OpenedSettings open_settings_file(const char* name) {
         _sopen_s(&descriptor, name, _O_WRONLY | _O_CREAT | _O_BINARY, _SH_DENYWR, _S_IREAD | _S_IWRITE);
     if (error != 0) {
         result.reason = std::strerror(error);
+        return result;
+    }
+    if (lock(descriptor) != 0) {
+        result.reason = std::string("cannot lock it: ") + std::strerror(errno);
+        _close(descriptor);
         return result;
     }
     BY_HANDLE_FILE_INFORMATION information{};
