@@ -16,6 +16,15 @@ constexpr int standard_input = 0;
 constexpr int standard_output = 1;
 constexpr int standard_error = 2;
 
+// The exit status of a run whose settings file failed: -1 on Windows, where
+// ERRORLEVEL shows it as such; 255, what -1 wraps to, where statuses are
+// bytes.
+#if defined(_WIN32)
+constexpr int settings_failed_status = -1;
+#else
+constexpr int settings_failed_status = 255;
+#endif
+
 // The raw calls, as the system makes them: bytes moved, 0, or -1 with errno
 // set. Tests and the fuzzers put failures in by handing in their own.
 using ReadCall = long (*)(int descriptor, char* bytes, std::size_t size);
