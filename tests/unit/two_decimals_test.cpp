@@ -2,54 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <limits>
 #include <string>
 
 #include "memory_settings.hpp"
-#include "numbers/decimal_prefix.hpp"
-#include "numbers/wrapping.hpp"
 #include "settings/records.hpp"
 
 namespace qelini {
 namespace {
-
-struct BonusCase {
-    std::string word;
-    std::string expected;
-};
-
-// The bonus record: answer minus 1, two decimals rounded half up on the
-// 17-digit form.
-TEST(BonusRecord, AnswerMinusOneWithTwoDecimals) {
-    const BonusCase cases[] = {
-        {"1.25", "0.25"},
-        {"abc", "-1.00"},
-        {"1.999", "1.00"},
-        {"1.125", "0.13"},
-        {"0.875", "-0.13"},
-        {"1.375", "0.38"},
-        {"1.5d1", "14.00"},
-        {"inf", "-1.00"},
-        {"1", "0.00"},
-        {"0.996", "-0.00"},  // negative, rounds to zero: keeps its sign
-        {"1.004", "0.00"},
-        {"1.005", "0.00"},   // 0.0049999999999998934 at 17 digits
-        {"1.0051", "0.01"},
-        {"0", "-1.00"},
-        {"-1", "-2.00"},
-        {"2.995", "2.00"},   // 1.9950000000000001 at 17 digits
-        {"1.995", "1.00"},   // 0.99500000000000011 -> rounds up through the nines
-        {"100.995", "100.00"},  // 99.995000000000005 at 17 digits
-        {"1000001", "1000000.00"},
-        {"1e20", "100000000000000000000.00"},
-        {"1e999", "inf"},
-        {"-1e999", "-inf"},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(two_decimals(floating_prefix(c.word) - 1.0), c.expected) << "answer: " << c.word;
-    }
-}
 
 struct TwoDecimalCase {
     double value;
@@ -92,33 +52,6 @@ TEST(TwoDecimals, RoundsHalfUpOnSeventeenDigits) {
 TEST(TwoDecimals, LargestDoubleHasAllItsDigits) {
     const std::string text = two_decimals(std::numeric_limits<double>::max());
     EXPECT_EQ(text, "17976931348623157" + std::string(292, '0') + ".00");
-}
-
-struct IntegerCase {
-    std::string word;
-    std::int32_t plain;
-    std::int32_t tenfold;
-};
-
-TEST(IntegerRecords, DecimalPrefixAndTenfoldWrapAround) {
-    const IntegerCase cases[] = {
-        {"3", 3, 30},
-        {"2.5", 2, 20},
-        {"-3", -3, -30},
-        {"x", 0, 0},
-        {"0.5", 0, 0},
-        {"on", 0, 0},
-        {"1x", 1, 10},
-        {"214748364", 214748364, 2147483640},
-        {"214748365", 214748365, -2147483646},  // 2147483650 - 2^32
-        {"-214748365", -214748365, 2147483646},
-        {"429496730", 429496730, 4},            // 4294967300 - 2^32
-        {"2147483648", -2147483647 - 1, 0},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(integer_prefix(c.word), c.plain) << "answer: " << c.word;
-        EXPECT_EQ(wrapping_times_ten(integer_prefix(c.word)), c.tenfold) << "answer: " << c.word;
-    }
 }
 
 TEST(Records, EachEncodingWritesKeySpaceValue) {

@@ -1,0 +1,138 @@
+// The converted answers through the whole dialogue: what each word is
+// written as, and the note that says so when it is not the number typed.
+// Every expectation is a literal, and the independent model must agree.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "dialogue_model.hpp"
+#include "memory_dialogue.hpp"
+
+namespace qelini {
+namespace {
+
+// Where the word is typed: the answers around it are plain.
+enum class Key { laghelp_str, laghelp_rst, lagtimeout, qelsickremove, lagverbose };
+
+const char* key_name(Key key) {
+    switch (key) {
+    case Key::laghelp_str: return "laghelp_str";
+    case Key::laghelp_rst: return "laghelp_rst";
+    case Key::lagtimeout: return "lagtimeout";
+    case Key::qelsickremove: return "qelsickremove";
+    case Key::lagverbose: return "lagverbose";
+    }
+    return "";
+}
+
+std::string answers_with(Key key, const std::string& word) {
+    switch (key) {
+    case Key::laghelp_str: return "x 1000 100 " + word + " 1.25 ok 1 1000 3 60 1 4 1 1 1 0 1 1 0\n";
+    case Key::laghelp_rst: return "x 1000 100 1.25 " + word + " ok 1 1000 3 60 1 4 1 1 1 0 1 1 0\n";
+    case Key::lagtimeout: return "1 1000 " + word + " 60 1 4 1 1 1 0 1 1 0\n";
+    case Key::qelsickremove: return "1 1000 3 60 " + word + " 4 1 1 1 0 1 1 0\n";
+    case Key::lagverbose: return "1 1000 3 60 1 4 1 1 1 " + word + " 1 1 0\n";
+    }
+    return "";
+}
+
+// The value of the first `key` record in the file text.
+std::string value_of(const std::string& records, const std::string& key) {
+    const std::string line_start = key + " ";
+    for (std::size_t at = 0; at < records.size();) {
+        const std::size_t end = records.find('\n', at);
+        const std::string line = records.substr(at, end - at);
+        if (line.rfind(line_start, 0) == 0) {
+            return line.substr(line_start.size());
+        }
+        at = end + 1;
+    }
+    return "(no record)";
+}
+
+struct Row {
+    Key key;
+    const char* word;
+    const char* written;
+    const char* note;  // the line on standard error; empty: none
+};
+
+TEST(ConvertedAnswers, WrittenValueAndNote) {
+    const Row rows[] = {
+        // The bonus: the answer minus 1, two decimals.
+        {Key::laghelp_str, "1.25", "0.25", ""},
+        {Key::laghelp_str, "1.999", "1.00", ""},
+        {Key::laghelp_str, "1.125", "0.13", ""},
+        {Key::laghelp_str, "0.875", "-0.13", ""},
+        {Key::laghelp_str, "0.996", "-0.00", ""},
+        {Key::laghelp_str, "1.005", "0.00", ""},  // 0.0049999999999998934
+        {Key::laghelp_str, "1.995", "1.00", ""},  // 0.99500000000000011
+        {Key::laghelp_str, "2.995", "2.00", ""},
+        {Key::laghelp_str, "100.995", "100.00", ""},
+        {Key::laghelp_str, "1.5d1", "14.00", ""},
+        {Key::laghelp_str, "1000001", "1000000.00", ""},
+        {Key::laghelp_str, "+1.5", "0.50", ""},
+        {Key::laghelp_str, ".5", "-0.50", ""},
+        {Key::laghelp_str, "5.", "4.00", ""},
+        {Key::laghelp_str, "1e20", "100000000000000000000.00", ""},
+        {Key::laghelp_str, "1e999", "inf", ""},
+        {Key::laghelp_str, "-1e999", "-inf", ""},
+        {Key::laghelp_str, "0", "-1.00", ""},
+        {Key::laghelp_str, "abc", "-1.00", "qelini: the answer to laghelp_str, \"abc\", is read as 0; -1.00 is written\n"},
+        {Key::laghelp_str, "1,25", "0.00", "qelini: the answer to laghelp_str, \"1,25\", is read as 1; 0.00 is written\n"},
+        {Key::laghelp_str, "inf", "-1.00", "qelini: the answer to laghelp_str, \"inf\", is read as 0; -1.00 is written\n"},
+        {Key::laghelp_str, "0x10", "-1.00",
+         "qelini: the answer to laghelp_str, \"0x10\", is read as 0; -1.00 is written\n"},
+        {Key::laghelp_rst, "1.25x", "0.25",
+         "qelini: the answer to laghelp_rst, \"1.25x\", is read as 1.25; 0.25 is written\n"},
+        {Key::laghelp_rst, "2.5e", "1.50", "qelini: the answer to laghelp_rst, \"2.5e\", is read as 2.5; 1.50 is written\n"},
+        {Key::laghelp_rst, "-1", "-2.00", ""},
+        // The timeout: ten times the integer, wrapping at 32 bits.
+        {Key::lagtimeout, "3", "30", ""},
+        {Key::lagtimeout, "-3", "-30", ""},
+        {Key::lagtimeout, "+7", "70", ""},
+        {Key::lagtimeout, "007", "70", ""},
+        {Key::lagtimeout, "214748364", "2147483640", ""},
+        {Key::lagtimeout, "2.5", "20", "qelini: the answer to lagtimeout, \"2.5\", is read as 2; 20 is written\n"},
+        {Key::lagtimeout, "0.5", "0", "qelini: the answer to lagtimeout, \"0.5\", is read as 0; 0 is written\n"},
+        {Key::lagtimeout, "1e3", "10", "qelini: the answer to lagtimeout, \"1e3\", is read as 1; 10 is written\n"},
+        {Key::lagtimeout, "on", "0", "qelini: the answer to lagtimeout, \"on\", is read as 0; 0 is written\n"},
+        {Key::lagtimeout, "214748365", "-2147483646",
+         "qelini: the answer to lagtimeout, \"214748365\", is read as 214748365; -2147483646 is written\n"},
+        {Key::lagtimeout, "-214748365", "2147483646",
+         "qelini: the answer to lagtimeout, \"-214748365\", is read as -214748365; 2147483646 is written\n"},
+        {Key::lagtimeout, "429496730", "4",
+         "qelini: the answer to lagtimeout, \"429496730\", is read as 429496730; 4 is written\n"},
+        {Key::lagtimeout, "300000000", "-1294967296",
+         "qelini: the answer to lagtimeout, \"300000000\", is read as 300000000; -1294967296 is written\n"},
+        // The plain integers: the integer, wrapping at 32 bits.
+        {Key::lagverbose, "0", "0", ""},
+        {Key::lagverbose, "-2147483648", "-2147483648", ""},
+        {Key::lagverbose, "yes", "0", "qelini: the answer to lagverbose, \"yes\", is read as 0; 0 is written\n"},
+        {Key::lagverbose, "1x", "1", "qelini: the answer to lagverbose, \"1x\", is read as 1; 1 is written\n"},
+        {Key::lagverbose, "2147483648", "-2147483648",
+         "qelini: the answer to lagverbose, \"2147483648\", is read as 2147483648; -2147483648 is written\n"},
+        {Key::lagverbose, "99999999999", "1215752191",
+         "qelini: the answer to lagverbose, \"99999999999\", is read as 99999999999; 1215752191 is written\n"},
+        {Key::qelsickremove, "2", "2", ""},
+        {Key::qelsickremove, "1.0", "1", "qelini: the answer to qelsickremove, \"1.0\", is read as 1; 1 is written\n"},
+        {Key::qelsickremove, "-", "0", "qelini: the answer to qelsickremove, \"-\", is read as 0; 0 is written\n"},
+        {Key::qelsickremove, "\"%s\"", "0",
+         "qelini: the answer to qelsickremove, \"\\\"%s\\\"\", is read as 0; 0 is written\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(key_name(row.key)) + " answered " + row.word);
+        const std::string typed = answers_with(row.key, row.word);
+        const auto run = testing::run_in_memory(typed);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(value_of(run.records, key_name(row.key)), row.written);
+        EXPECT_EQ(run.errors, row.note);
+
+        const model::Prediction predicted = model::predict(typed);
+        EXPECT_EQ(model::file_text(predicted.records), run.records) << "the model disagrees on the records";
+        EXPECT_EQ(model::error_text(predicted), row.note) << "the model disagrees on the note";
+    }
+}
+
+}  // namespace
+}  // namespace qelini
