@@ -3,7 +3,8 @@
 //
 //   qelini_golden_case CASE_DIR
 //
-// The case folder holds (every file is optional; what is absent is not
+// The case folder holds the files below and nothing else; each is optional,
+// but at least one expected_* file must be there (what is absent is not
 // compared, so a case states only what it is about):
 //   stdin              bytes given to the program (absent: none)
 //   arguments          the program's arguments, one per line
@@ -27,6 +28,7 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -88,8 +90,41 @@ std::string show_difference(const std::string& expected, const std::string& actu
            "\n  actual:   " + excerpt(actual) + "\n";
 }
 
-void write_file(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
+// False, with the reason on standard error, when the file was not written.
+bool write_file(const fs::path& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+    out.close();
+    if (!out) {
+        std::cerr << "qelini_golden_case: cannot write " << path.string() << "\n";
+        return false;
+    }
+    return true;
+}
+
+// The files a case folder may hold; anything else is a misspelling that
+// would leave its contents unchecked.
+const std::set<std::string> inputs = {"stdin", "arguments", "setup", "unprivileged", "windows"};
+const std::set<std::string> expectations = {"expected_status", "expected_stdout", "expected_stderr",
+                                            "expected_qel.ini", "expected_files"};
+
+// Empty when the folder is a case, else what is wrong with it. A folder being
+// recorded need not have expectations yet.
+std::string case_folder_fault(const fs::path& case_dir, bool recording) {
+    std::error_code error;
+    if (!fs::is_directory(case_dir, error)) {
+        return "no case folder " + case_dir.string();
+    }
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(case_dir)) {
+        const std::string name = entry.path().filename().string();
+        if (expectations.count(name) != 0) {
+            ++compared;
+        } else if (inputs.count(name) == 0) {
+            return "unknown file " + name + " in " + case_dir.string();
+        }
+    }
+    return compared == 0 && !recording ? "nothing to compare in " + case_dir.string() + " (no expected_* file)" : "";
 }
 
 }  // namespace
@@ -100,6 +135,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     const fs::path case_dir = argv[1];
+    const bool recording = environment_flag("QELINI_RECORD");
+    if (const std::string fault = case_folder_fault(case_dir, recording); !fault.empty()) {
+        std::cout << "FAIL: " << fault << "\n";
+        return 1;
+    }
     auto has = [&](const char* name) { return fs::exists(case_dir / name); };
     auto read = [&](const char* name) { return slurp(case_dir / name); };
 
@@ -120,15 +160,17 @@ int main(int argc, char** argv) {
         return 77;
     }
 
-    if (environment_flag("QELINI_RECORD")) {
-        write_file(case_dir / "expected_status", std::to_string(run.status) + "\n");
-        write_file(case_dir / "expected_stdout", run.output);
-        write_file(case_dir / "expected_stderr", run.errors);
+    if (recording) {
+        bool written = write_file(case_dir / "expected_status", std::to_string(run.status) + "\n") &&
+                       write_file(case_dir / "expected_stdout", run.output) &&
+                       write_file(case_dir / "expected_stderr", run.errors) &&
+                       write_file(case_dir / "expected_files", run.files);
         if (run.files.find("qel.ini\n") != std::string::npos) {
-            write_file(case_dir / "expected_qel.ini", run.settings);
+            written = written && write_file(case_dir / "expected_qel.ini", run.settings);
+        } else {
+            fs::remove(case_dir / "expected_qel.ini");  // no stale expectation
         }
-        write_file(case_dir / "expected_files", run.files);
-        return 0;
+        return written ? 0 : 1;
     }
 
     int failures = 0;
