@@ -7,17 +7,26 @@
 #include <string>
 #include <vector>
 
-#include "numbers/preview_number.hpp"
 #include "numbers/decimal_prefix.hpp"
+#include "numbers/preview_number.hpp"
 #include "numbers/two_decimals.hpp"
 
 namespace {
 
 // Values as the preview shows them: delta pings, angles, sines, adjustments.
 const std::vector<double>& preview_values() {
-    static const std::vector<double> values = {0.0,      100.0,    0.15707963705062866, 0.15643446504023087,
-                                               1.0391086162600578, 900.0, 1.4137167334556579, 0.98768834059513777,
-                                               1.2469220851487844, 1e6,   1000005.0,           0.000015};
+    static const std::vector<double> values = {0.0,
+                                               100.0,
+                                               0.15707963705062866,
+                                               0.15643446504023087,
+                                               1.0391086162600578,
+                                               900.0,
+                                               1.4137167334556579,
+                                               0.98768834059513777,
+                                               1.2469220851487844,
+                                               1e6,
+                                               1000005.0,
+                                               0.000015};
     return values;
 }
 
@@ -28,8 +37,8 @@ const std::vector<double>& bonus_values() {
 }
 
 const std::vector<std::string>& number_words() {
-    static const std::vector<std::string> words = {"1000", "1.25", "3", "60", "0.875", "1.5d1", "2147483648",
-                                                   "-7",   "abc",  "1000ms", "0.0001", "12345.6789"};
+    static const std::vector<std::string> words = {"1000",       "1.25", "3",   "60",     "0.875",  "1.5d1",
+                                                   "2147483648", "-7",   "abc", "1000ms", "0.0001", "12345.6789"};
     return words;
 }
 

@@ -1,6 +1,6 @@
 // Runs the whole dialogue in memory on arbitrary input and compares it with
-// the independent model: every record, standard error, the last prompt shown
-// and the exit status.
+// the independent model: every record, standard error, the whole console
+// text and the exit status.
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -29,14 +29,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             return opening;
         });
     }
-    const std::string& shown = output_sink.text;
     const model::Prediction expected = model::predict(typed);
     fuzzing::expect_same("the records", model::file_text(expected.records), records);
     fuzzing::expect_same("standard error", model::error_text(expected), errors_sink.text);
     fuzzing::expect_same("the exit status", std::to_string(expected.status), std::to_string(status));
-    if (!fuzzing::ends_with(shown, expected.last_prompt)) {
-        fuzzing::report_difference(("the end of the console text (waiting at " + expected.last_question + ")").c_str(),
-                                   expected.last_prompt, shown.substr(shown.size() > 200 ? shown.size() - 200 : 0));
-    }
+    fuzzing::expect_same(("the console text (the input ran out at " + expected.last_question + ")").c_str(),
+                         expected.output, output_sink.text);
     return 0;
 }

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
+#include <unordered_map>
 
 namespace qelini::model {
 namespace {
@@ -75,7 +77,22 @@ std::int64_t as_signed(std::uint32_t value) {
     return value >= 2147483648U ? static_cast<std::int64_t>(value) - 4294967296LL : value;
 }
 
-double prefix_value(std::string_view word) {
+// The regular expressions are slow; fuzz inputs repeat their words, so each
+// word's result is kept (a bounded memo, emptied when full).
+template <typename Value, typename Compute>
+Value remembered(std::unordered_map<std::string, Value>& memo, std::string_view word, Compute compute) {
+    if (const auto found = memo.find(std::string(word)); found != memo.end()) {
+        return found->second;
+    }
+    if (memo.size() > 4096) {
+        memo.clear();
+    }
+    const Value value = compute(word);
+    memo.emplace(std::string(word), value);
+    return value;
+}
+
+double prefix_value_uncached(std::string_view word) {
     static const std::regex number(R"(^[ \t\n\r\v\f]*([+-]?([0-9]+\.?[0-9]*|\.[0-9]+))([eEdD][+-]?[0-9]+)?)");
     std::match_results<std::string_view::const_iterator> match;
     if (!std::regex_search(word.begin(), word.end(), match, number)) {
@@ -86,6 +103,23 @@ double prefix_value(std::string_view word) {
         text += 'e' + match[3].str().substr(1);
     }
     return std::strtod(text.c_str(), nullptr);
+}
+
+double prefix_value(std::string_view word) {
+    static std::unordered_map<std::string, double> memo;
+    return remembered(memo, word, prefix_value_uncached);
+}
+
+bool is_real(std::string_view word) {
+    static const std::regex real(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eEdD][+-]?[0-9]+)?)");
+    static std::unordered_map<std::string, bool> memo;
+    return remembered(memo, word, [](std::string_view w) { return std::regex_match(w.begin(), w.end(), real); });
+}
+
+bool is_integer(std::string_view word) {
+    static const std::regex integer(R"([+-]?[0-9]+)");
+    static std::unordered_map<std::string, bool> memo;
+    return remembered(memo, word, [](std::string_view w) { return std::regex_match(w.begin(), w.end(), integer); });
 }
 
 // Adds one unit at digit `index` of a decimal digit string, carrying; may
@@ -111,12 +145,29 @@ std::string two_decimals(double value) {
     if (std::isinf(value)) {
         return value < 0 ? "-inf" : "inf";
     }
-    char exact[1500];
-    std::snprintf(exact, sizeof exact, "%.1100f", std::fabs(value));
-    std::string text = exact;
-    const std::size_t point = text.find('.');
-    std::string digits = text.substr(0, point) + text.substr(point + 1);
-    std::size_t integer_digits = point;
+    // The value's first 41 significant digits, of which the first 18 are
+    // exact unless printf's rounding at the 41st carried up through nines
+    // (seen as zeros): then the whole exact expansion is taken.
+    char text[1500];
+    std::snprintf(text, sizeof text, "%.40e", std::fabs(value));
+    const std::string significant = std::string(1, text[0]) + std::string(text + 2, 40);
+    const int exponent = std::atoi(std::strchr(text, 'e') + 1);
+    std::string digits;
+    std::size_t integer_digits = 0;
+    if (value != 0 && significant.find_first_not_of('0', 18) == std::string::npos) {
+        std::snprintf(text, sizeof text, "%.1100f", std::fabs(value));
+        const std::string exact = text;
+        const std::size_t point = exact.find('.');
+        digits = exact.substr(0, point) + exact.substr(point + 1);
+        integer_digits = point;
+    } else if (exponent >= 0) {
+        const std::size_t whole = static_cast<std::size_t>(exponent) + 1;
+        digits = significant + std::string(whole + 3 > significant.size() ? whole + 3 - significant.size() : 0, '0');
+        integer_digits = whole;
+    } else {
+        digits = "0" + std::string(static_cast<std::size_t>(-exponent - 1), '0') + significant;
+        integer_digits = 1;
+    }
 
     const std::size_t first = digits.find_first_not_of('0');
     if (first != std::string::npos && first + 17 < digits.size()) {
@@ -175,15 +226,27 @@ std::string exact_integer(const std::string& word) {
 }
 
 // The fewest digits of printf's `style` (f or e) that read back as `value`.
+// More digits never stop reading back, so the least precision is found by
+// halving the range.
 std::string fewest(double value, char style) {
     char text[1500];
     const char format[] = {'%', '.', '*', style, '\0'};
-    for (int precision = 0;; ++precision) {
+    auto reads_back = [&](int precision) {
         std::snprintf(text, sizeof text, format, precision, value);
-        if (std::strtod(text, nullptr) == value || precision > 1100) {
-            return text;
+        return std::strtod(text, nullptr) == value;
+    };
+    int low = 0;
+    int high = 1100;  // every double reads back from this many decimals
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        if (reads_back(middle)) {
+            high = middle;
+        } else {
+            low = middle + 1;
         }
     }
+    reads_back(low);
+    return text;
 }
 
 // The shorter of the two, fixed notation on a tie.
@@ -196,18 +259,98 @@ std::string shortest(double value) {
     return exponent.size() < fixed.size() ? exponent : fixed;
 }
 
+// The preview's number format, from its rule: the value's 17 significant
+// digits (printf %.16e), rounded at the sixth half away from zero, then %g's
+// choice of notation for precision 6, trailing zeros dropped, and an
+// exponent of a sign and three digits.
+std::string preview_text(double value) {
+    if (std::isnan(value)) {
+        return "nan";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-inf" : "inf";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.16e", std::fabs(value));
+    std::string digits = std::string(1, text[0]) + std::string(text + 2, 16);
+    int exponent = std::atoi(std::strchr(text, 'e') + 1);
+    const bool up = digits[6] >= '5';
+    digits.resize(6);
+    if (up && add_unit(digits, 5) == 1) {
+        digits.resize(6);
+        ++exponent;
+    }
+    const bool zero = digits.find_first_not_of('0') == std::string::npos;
+    if (zero) {
+        exponent = 0;
+    }
+    auto stripped = [](std::string number) {
+        if (number.find('.') != std::string::npos) {
+            number.erase(number.find_last_not_of('0') + 1);
+            if (number.back() == '.') {
+                number.pop_back();
+            }
+        }
+        return number;
+    };
+    std::string shown;
+    if (exponent < -4 || exponent >= 6) {
+        char tail[16];
+        std::snprintf(tail, sizeof tail, "e%c%03d", exponent < 0 ? '-' : '+', std::abs(exponent));
+        shown = stripped(digits.substr(0, 1) + "." + digits.substr(1)) + tail;
+    } else if (exponent >= 0) {
+        shown = stripped(digits.substr(0, static_cast<std::size_t>(exponent) + 1) + "." +
+                         digits.substr(static_cast<std::size_t>(exponent) + 1));
+    } else {
+        shown = stripped("0." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits);
+    }
+    return (std::signbit(value) && !zero ? "-" : "") + shown;
+}
+
+// A double as single precision, rounded to nearest: through its exact
+// decimal form and strtof, which rounds correctly and saturates to infinity
+// only where rounding does.
+float as_single(double value) {
+    if (std::fabs(value) <= 3.4028234663852886e38) {
+        return static_cast<float>(value);  // in range: the conversion rounds to nearest
+    }
+    char exact[1500];
+    std::snprintf(exact, sizeof exact, "%.1100f", value);
+    return std::strtof(exact, nullptr);
+}
+
+// The quarter turn, in single precision from the single-precision pi.
+const float quarter_turn = 3.14159274F * 0.5F;
+
+// One preview table for `bonus` and the maximum delta ping `maximum`.
+std::string preview_table(float bonus, std::int64_t maximum) {
+    std::string table = "PI/2 (90 degrees) is equal to " + preview_text(quarter_turn) + "\n";
+    if (maximum <= 0) {
+        return table;
+    }
+    // The implementer's choice for maxima below 10: steps of 1.
+    const double step = maximum / 10 > 0 ? static_cast<double>(maximum / 10) : 1.0;
+    const double last = static_cast<double>(maximum);
+    for (double delta = 0.0; delta < last; delta += step) {
+        const double angle = delta / last * static_cast<double>(quarter_turn);
+        const double sine = std::sin(angle);
+        const double adjustment = static_cast<double>(bonus) * sine + 1.0;
+        table += "Delta Ping is " + preview_text(delta) + " - X is " + preview_text(angle) + " - Sin(x) is " +
+                 preview_text(sine) + " - Adjustment is " + preview_text(adjustment) + "\n";
+    }
+    return table;
+}
+
 // The note for a converted answer, or "" when it is the number typed.
 std::string conversion_note(const std::string& key, const std::string& word, int kind, const std::string& written) {
     std::string read_as;
     bool whole = false;
     bool exact = true;
     if (kind == 3) {
-        static const std::regex real(R"([+-]?([0-9]+\.?[0-9]*|\.[0-9]+)([eEdD][+-]?[0-9]+)?)");
-        whole = std::regex_match(word, real);
-        read_as = shortest(prefix_value(word));
+        whole = is_real(word);
+        read_as = whole ? "" : shortest(prefix_value(word));
     } else {
-        static const std::regex integer(R"([+-]?[0-9]+)");
-        whole = std::regex_match(word, integer);
+        whole = is_integer(word);
         read_as = exact_integer(word);
         const std::string expected = kind == 2 && read_as != "0" ? read_as + "0" : read_as;
         exact = expected == written;
@@ -231,45 +374,59 @@ std::string integer_text(std::string_view word, bool tenfold) {
 
 std::string bonus_text(std::string_view word) { return two_decimals(prefix_value(word) - 1.0); }
 
-Prediction predict(std::string_view input) {
+Prediction predict(std::string_view input, bool console_text) {
     Prediction p;
     Reader reader(input);
-    auto at = [&p](const char* question, const char* prompt) {
-        p.last_question = question;
-        p.last_prompt = prompt;
+    std::string& out = p.output;
+    const std::string cleared(24, '\n');
+    auto at = [&p](const char* question) { p.last_question = question; };
+    auto note = [&p](std::string text) {
+        p.notes.push_back(std::move(text));
+        p.records_before_note.push_back(p.records.size());
     };
     // One question that writes its record; returns the word as kept.
-    auto answer = [&](const char* key, const char* prompt, int encoding) {
-        at(key, prompt);
+    auto answer = [&](const char* key, int encoding) {
+        at(key);
         std::size_t typed = 0;
         const std::string word = reader.word(typed);
         if (typed > 255) {
-            p.notes.push_back("qelini: the answer to " + std::string(key) + " was " + std::to_string(typed) +
-                              " bytes long; only its first 255 are written\n");
+            note("qelini: the answer to " + std::string(key) + " was " + std::to_string(typed) +
+                 " bytes long; only its first 255 are written\n");
         }
-        const std::string value = encoding == 0 ? word : encoding == 3 ? bonus_text(word) : integer_text(word, encoding == 2);
+        const std::string value = encoding == 0   ? word
+                                  : encoding == 3 ? bonus_text(word)
+                                                  : integer_text(word, encoding == 2);
         p.records.push_back({key, value});
         if (encoding != 0) {
-            if (std::string note = conversion_note(key, word, encoding, value); !note.empty()) {
-                p.notes.push_back(note);
+            if (std::string line = conversion_note(key, word, encoding, value); !line.empty()) {
+                note(line);
             }
         }
         return word;
     };
+    // A single character answers; the rest of its word, if any, answers the next question.
+    auto single = [&](const char* question, char taken, const char* next) {
+        const std::string rest = reader.rest();
+        if (!rest.empty()) {
+            const std::string character = quoted(std::string(1, taken));
+            note("qelini: the answer to " + std::string(question) + ", " + quoted(std::string(1, taken) + rest) +
+                 ", is read as " + character.substr(1, character.size() - 2) + "; the rest, " + quoted(rest) +
+                 ", answers the next question (" + next + ")\n");
+        }
+    };
     constexpr int typed = 0, integer = 1, tenfold = 2, bonus = 3;
+    out += cleared;
+    out += "Welcome to the QEL.INI file creator\n\n";
+    out += "qelini, written by the qelini developers\n\n";
+    out += "This will overwrite any QEL.INI file in the current path\n";
+    out += "THIS SHOULD ONLY BE USED ON QEL v0.92 AND ABOVE!!\n\n";
     try {
-        at("menu", "Choose (0-2) or any other key to enter in your own values: ");
-        // A single character answers; the rest of its word, if any, answers the next question.
-        auto single = [&](const char* question, char taken, const char* next) {
-            const std::string rest = reader.rest();
-            if (!rest.empty()) {
-                const std::string character = quoted(std::string(1, taken));
-                p.notes.push_back("qelini: the answer to " + std::string(question) + ", " +
-                                  quoted(std::string(1, taken) + rest) + ", is read as " +
-                                  character.substr(1, character.size() - 2) + "; the rest, " + quoted(rest) +
-                                  ", answers the next question (" + next + ")\n");
-            }
-        };
+        out += "Qel has 3 preset Game Modes built in.\n";
+        out += "0 - Normal Mode\t[Moderate    Lag Adjustment]\n";
+        out += "1 - Expert Mode\t[Minimal     Lag Adjustment]\n";
+        out += "2 - Tournament Mode\t[Phone-Jack Only Protection]\n\n";
+        out += "Choose (0-2) or any other key to enter in your own values: ";
+        at("menu");
         const char choice = reader.choice();
         const bool preset = choice == '0' || choice == '1' || choice == '2';
         single("the game-mode menu", choice, preset ? "lagpeak" : "pingmax");
@@ -277,14 +434,51 @@ Prediction predict(std::string_view input) {
             p.records.push_back({"gamemode", std::string(1, choice)});
         } else {
             for (;;) {
-                answer("pingmax", "receive lag adjustments (Example 1000) : ", typed);
-                answer("pingmin", "one of them gets lag adjustment against the other? (example 100): ", typed);
-                answer("laghelp_str", "HPB to achieve? ", bonus);
-                answer("laghelp_rst", "HPB to achieve? ", bonus);
-                at("pause", "\nType a key and hit enter (stupid C++ hehe) : ");
+                out += cleared;
+                out +=
+                    "Grizzle[KNX] is an LPB with a ping of 50.  Fuzzby[SOLO] is\n"
+                    "an HPB with a ping of 450.  The differences in their\n"
+                    "pings is 400.  Or in other words, their delta ping is 400.\n"
+                    "SluggoSam's ping is 2000.  His delta ping in relation to\n"
+                    "Grizzle[KNX] is 1950.  That is a lot of lag adjustment!\n"
+                    "Maybe we should say only delta pings of up to 1000 can\n"
+                    "qualify for lag adjustment and anything beyond is counted\n"
+                    "as if it is 1000.  What do you think?\n\n"
+                    "Enter in the maximum delta ping that you will allow to\n"
+                    "receive lag adjustments (Example 1000) : ";
+                const std::int64_t maximum = as_signed(wrapped_prefix(answer("pingmax", typed)));
+                out +=
+                    "How far apart (in pings) do two players have to be before\n"
+                    "one of them gets lag adjustment against the other? (example 100): ";
+                answer("pingmin", typed);
+                out +=
+                    "A maximum strength adjustment of 1.25 would mean an HPB\n"
+                    "could AT BEST do 1.25 times his normal damage.\n"
+                    "What is the maximum strength adjustment you will allow an\n"
+                    "HPB to achieve? ";
+                const double strength = prefix_value(answer("laghelp_str", bonus)) - 1.0;
+                out +=
+                    "A maximum resistance adjustment of 1.25 would mean an HPB\n"
+                    "could AT BEST receive his regular damage divided by 1.25\n"
+                    "What is the maximum resistance adjustment you will allow an\n"
+                    "HPB to achieve? ";
+                const double resistance = prefix_value(answer("laghelp_rst", bonus)) - 1.0;
+                out += cleared;
+                out += "Here's how your adjustments look for strength:\n\n";
+                if (console_text) {
+                    out += preview_table(as_single(strength), maximum);
+                }
+                out += "\nType a key and hit enter (stupid C++ hehe) : ";
+                at("pause");
                 std::size_t ignored = 0;
                 reader.word(ignored);
-                at("acceptance", "\nAre you satisfied with this?  1 is Yes, 0 is Try Again : ");
+                out += cleared;
+                out += "Here's how your adjustments look for resistance:\n\n";
+                if (console_text) {
+                    out += preview_table(as_single(resistance), maximum);
+                }
+                out += "\nAre you satisfied with this?  1 is Yes, 0 is Try Again : ";
+                at("acceptance");
                 const char accept = reader.choice();
                 single("the acceptance question", accept, accept == '1' ? "lagpeak" : "pingmax");
                 if (accept == '1') {
@@ -292,24 +486,99 @@ Prediction predict(std::string_view input) {
                 }
             }
         }
-        answer("lagpeak", "sickness? (Example 1000) : ", typed);
-        answer("lagtimeout", "(Example 3) : ", tenfold);
-        answer("lagbare", "(Example 60) : ", typed);
-        const bool removal = as_signed(wrapped_prefix(answer("qelsickremove", "\nChoose 1 or 0 : ", integer))) != 0;
-        answer("lagpent", removal ? "action once they unfreeze? (Example 4) : " : "sick players to have? (Example 10) : ",
-               typed);
-        answer("lagsick", removal ? "wears off?\n(Try 1 second) : " : "wears off?\n(Example, 5 seconds) : ", typed);
-        answer("qelmanageobservers", "Press 1 to use this feature, 0 to disable it : ", typed);
-        answer("laginvisible", "unobtrusive.  This one is recommended.Choose 0 of 1 : ", typed);
-        answer("lagverbose", "Enter 1 to turn on verbose messaging : ", integer);
-        answer("lagslag", "they get lag sickness?  Enter 1 if you say yes : ", typed);
-        answer("lagsuicide", "a wall, for example), should they get lag sickness?\nEnter 1 if you say yes : ", typed);
-        answer("noqelhelp", "Type 1 to prevent them from menu : ", typed);
-        at("", "This concludes the QEL.INI file creation process.\n");
+        out +=
+            "At what ping level will you cause HPB's to receive lag\n"
+            "sickness? (Example 1000) : ";
+        answer("lagpeak", typed);
+        out +=
+            "How many seconds of packet loss before HPB's get lag sickness?\n"
+            "(Example 3) : ";
+        answer("lagtimeout", tenfold);
+        out +=
+            "How many seconds before players can get lag sickness again?\n"
+            "(Example 60) : ";
+        answer("lagbare", typed);
+        out +=
+            "Qel has two ways of dealing with frozen clients.\n\n"
+            "1 - The newest (and best) is to remove the lagged players\n"
+            "from the game temporarily and put them back in once they\n"
+            "aren't frozen anymore.  This is definitely the best one to\n"
+            "use, but it may cause conflicts with certain mods.\n"
+            "Give it a try and hopefully it will work for you.\n"
+            "0 - The older way is to give lagged players invulnerability\n"
+            "and keep them in the game.  This will no doubt be\n"
+            "the more reliable of the two, but it is likely to\n"
+            "make your LPB's upset.  Use it if you have to...\n"
+            "\nChoose 1 or 0 : ";
+        const bool removal = as_signed(wrapped_prefix(answer("qelsickremove", integer))) != 0;
+        out += removal ? "It is a good idea to keep frozen clients out of the game\n"
+                         "for a short time lest their leaving/entering annoy other players.\n"
+                         "How many seconds should frozen clients be out of the\n"
+                         "action once they unfreeze? (Example 4) : "
+                       : "How many seconds of invulnerability do you want lag\n"
+                         "sick players to have? (Example 10) : ";
+        answer("lagpent", typed);
+        out +=
+            "The best situation is to have lag sickness not last very\n"
+            "long once the frozen player is back in the game.\n"
+            "If people are abusing lag sickness to become invulnerable,\n"
+            "you may need to increase this number.\n"
+            "How long should lag sickness last after invulnerability\n"
+            "wears off?\n";
+        out += removal ? "(Try 1 second) : " : "(Example, 5 seconds) : ";
+        answer("lagsick", typed);
+        out +=
+            "Qel uses a special technique for temporarily removing players\n"
+            "from the game by turning them into observers.\n"
+            "Due to backdoors, it is possible to abuse this feature\n"
+            "and turn into an invisible man who can shoot.  Qel can safeguard\n"
+            "against this by managing all observers in the game.\n"
+            "Qel should be smart enough to detect when legitimate observers\n"
+            "are intended to be in the game (such as in CTF, for example).\n"
+            "It is recommended that you use this feature!  If you run into\n"
+            "problems with Qel interfering with your legit observers,\n"
+            "then disable this feature and report bugs to me =)\n"
+            "Press 1 to use this feature, 0 to disable it : ";
+        answer("qelmanageobservers", typed);
+        out +=
+            "Qel can run in one of two ways:\n"
+            "0 - Visible mode.  Does blue & red flashing effects\n"
+            "and gives lag sickness alerts\n"
+            "1 - Invisible mode (recommended).  Tries to appear\n"
+            "like an ordinary server without Qel.  Tries to be\n"
+            "unobtrusive.  This one is recommended."
+            "Choose 0 of 1 : ";
+        answer("laginvisible", typed);
+        out +=
+            "Qel can make lots of messages detailing all the lag\n"
+            "compensation that takes place.  This is very useful\n"
+            "for testing out new configurations (but you won't\n"
+            "want to use this once you're ready to begin hosting\n"
+            "users on your server).\n"
+            "Enter 1 to turn on verbose messaging : ";
+        answer("lagverbose", integer);
+        out +=
+            "If frozen players get hurt by external forces, should\n"
+            "they get lag sickness?  Enter 1 if you say yes : ";
+        answer("lagslag", typed);
+        out +=
+            "If frozen players hurt themselves (by firing a rocket into\n"
+            "a wall, for example), should they get lag sickness?\n"
+            "Enter 1 if you say yes : ";
+        answer("lagsuicide", typed);
+        out +=
+            "\nQel has a help menu which gives users the current\n"
+            "Qel configuration.  You can prevent users from using\n"
+            "this menu if you wish.\n"
+            "Type 0 to let them use the menu (recommended)\n"
+            "Type 1 to prevent them from menu : ";
+        answer("noqelhelp", typed);
+        at("");
+        out += "This concludes the QEL.INI file creation process.\n";
     } catch (const RanOut&) {
         p.input_ran_out = true;
         p.status = 1;
-        p.last_prompt += "\n";
+        out += "\n";  // the shell prompt on a line of its own
     }
     return p;
 }

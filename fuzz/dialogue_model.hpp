@@ -8,8 +8,8 @@ namespace qelini::model {
 
 // An independent model of the dialogue, written from its rules and sharing
 // no code with the program: given everything standard input will deliver,
-// it predicts the records, the messages on standard error, the prompt the
-// console shows last and the exit status. Its number rules are plain and
+// it predicts the records, the messages on standard error, the whole
+// console text and the exit status. Its number rules are plain and
 // slow on purpose (exact decimal expansions from printf, strtod, regex).
 
 struct Record {
@@ -20,13 +20,16 @@ struct Record {
 struct Prediction {
     std::vector<Record> records;
     bool input_ran_out = false;
-    std::string last_question;  // the question waiting when the input ran out
-    std::string last_prompt;    // how the console text ends before that read
-    std::vector<std::string> notes;  // the lines on standard error about answers, in order
-    int status = 0;                  // with a settings file that never fails
+    std::string output;                            // everything on standard output
+    std::string last_question;                     // the question waiting when the input ran out
+    std::vector<std::string> notes;                // the lines on standard error about answers, in order
+    std::vector<std::size_t> records_before_note;  // for each note, the records written before it
+    int status = 0;                                // with a settings file that never fails
 };
 
-Prediction predict(std::string_view input);
+// Without `console_text`, the preview tables are left out of `output` (they
+// cost the most and a caller may only want the records and messages).
+Prediction predict(std::string_view input, bool console_text = true);
 
 // The records as the file holds them: "key value\n" each.
 std::string file_text(const std::vector<Record>& records);

@@ -1,43 +1,55 @@
 // Runs the dialogue through the real console input and the real settings
-// file, on a temporary file, with a read error and a failing block write put
-// in where the fuzz input says, and compares with the independent model: the
-// file's bytes, the exit status and the messages. A failure is never
-// reported as success.
+// file, on a memory file, with a read error and a failing write put in where
+// the fuzz input says, and compares with the independent model: the file's
+// bytes, the exit status and every message. A failure is never reported as
+// success, and no byte after the failure reaches the file.
 //
-// Input: two bytes for the offset of standard input at which reading fails
-// (0xffff: never), one byte for the 4096-byte block of qel.ini whose write
-// fails (0xff: never), one byte that shapes the reads and writes (their
-// sizes, interrupted calls), then standard input.
+// Input: a header of seven bytes, then standard input.
+//   0-1  the offset of standard input at which reading fails (0xffff: never)
+//   2    which errno the failing read gives (EIO, EISDIR, EBADF, ENXIO)
+//   3-5  the byte of qel.ini at which writes stop, taken modulo one more than
+//        the length of the records (0xffffff: never), so that any byte of
+//        any block can be the one
+//   6    low bits: how the failure shows (ENOSPC, EIO, EFBIG, a write that
+//        takes nothing); high bits: read sizes, write sizes, interrupted calls
 #include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 
 #include "dialogue/console.hpp"
 #include "dialogue/driver.hpp"
-#include "memory_console.hpp"
-#include "system/byte_streams.hpp"
 #include "dialogue_model.hpp"
 #include "fuzz_report.hpp"
+#include "memory_console.hpp"
 #include "settings/settings_file.hpp"
+#include "system/byte_streams.hpp"
 
 namespace {
 
 constexpr std::size_t block = 4096;
+constexpr std::size_t header = 7;
+constexpr std::size_t never = std::string::npos;
+
+const int read_errors[] = {EIO, EISDIR, EBADF, ENXIO};
+const int write_errors[] = {ENOSPC, EIO, EFBIG, 0};  // 0: the write returns 0
 
 // What the fake descriptors do in this run.
 struct Faults {
     std::string typed;
     std::size_t read_at = 0;
-    std::size_t fail_read_at = std::string::npos;
+    std::size_t fail_read_at = never;
+    int read_error = EIO;
     std::size_t read_size = 1;
     bool interrupt = false;
     unsigned calls = 0;
     std::size_t written = 0;
-    std::size_t fail_write_at = std::string::npos;  // file offset
+    std::size_t fail_write_at = never;  // file offset
+    int write_error = ENOSPC;
     std::size_t write_size = block;
 } faults;
 
@@ -47,11 +59,11 @@ long fuzz_read(int, char* bytes, std::size_t size) {
         return -1;
     }
     if (faults.read_at == faults.fail_read_at) {
-        errno = EIO;
+        errno = faults.read_error;
         return -1;
     }
     std::size_t n = std::min({size, faults.read_size, faults.typed.size() - faults.read_at});
-    if (faults.fail_read_at != std::string::npos) {
+    if (faults.fail_read_at != never) {
         n = std::min(n, faults.fail_read_at - faults.read_at);
     }
     faults.typed.copy(bytes, n, faults.read_at);
@@ -59,16 +71,25 @@ long fuzz_read(int, char* bytes, std::size_t size) {
     return static_cast<long>(n);
 }
 
+// Writes up to the failing byte (a short write when a call spans it), then
+// fails every call.
 long fuzz_write(int descriptor, const char* bytes, std::size_t size) {
     if (faults.interrupt && ++faults.calls % 3 == 0) {
         errno = EINTR;
         return -1;
     }
-    if (faults.written >= faults.fail_write_at) {
-        errno = ENOSPC;
+    if (faults.written == faults.fail_write_at) {
+        if (faults.write_error == 0) {
+            return 0;
+        }
+        errno = faults.write_error;
         return -1;
     }
-    const ssize_t n = write(descriptor, bytes, std::min(size, faults.write_size));
+    std::size_t taken = std::min(size, faults.write_size);
+    if (faults.fail_write_at != never) {
+        taken = std::min(taken, faults.fail_write_at - faults.written);
+    }
+    const ssize_t n = write(descriptor, bytes, taken);
     if (n > 0) {
         faults.written += static_cast<std::size_t>(n);
     }
@@ -88,25 +109,49 @@ std::string read_back(int descriptor) {
     }
 }
 
+// The key of the record that holds byte `at` of the records.
+std::string key_at(const std::vector<qelini::model::Record>& records, std::size_t at, std::size_t& index) {
+    std::size_t end = 0;
+    for (index = 0; index < records.size(); ++index) {
+        end += records[index].key.size() + 1 + records[index].value.size() + 1;
+        if (at < end) {
+            return records[index].key;
+        }
+    }
+    std::abort();  // beyond the records: the caller's mistake
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace qelini;
-    if (size < 4) {
+    if (size < header) {
         return 0;
     }
     faults = Faults{};
-    faults.typed.assign(reinterpret_cast<const char*>(data) + 4, size - 4);
+    faults.typed.assign(reinterpret_cast<const char*>(data) + header, size - header);
     const std::size_t read_failure = static_cast<std::size_t>(data[0]) << 8 | data[1];
     if (read_failure != 0xffff && read_failure < faults.typed.size()) {
         faults.fail_read_at = read_failure;
     }
-    if (data[2] != 0xff) {
-        faults.fail_write_at = std::size_t{data[2]} * block;
+    faults.read_error = read_errors[data[2] % 4];
+    faults.write_error = write_errors[data[6] % 4];
+    faults.read_size = 1 + (data[6] >> 2 & 0x0f) * 67;
+    faults.interrupt = (data[6] & 0x40) != 0;
+    faults.write_size = (data[6] & 0x80) != 0 ? 1000 : block;
+
+    // What the model says for the input as far as it can be read.
+    const model::Prediction expected = model::predict(
+        std::string_view(faults.typed).substr(0, std::min(faults.fail_read_at, faults.typed.size())), false);
+    const std::string records = model::file_text(expected.records);
+    const std::size_t write_failure =
+        static_cast<std::size_t>(data[3]) << 16 | static_cast<std::size_t>(data[4]) << 8 | data[5];
+    if (write_failure != 0xffffff) {
+        faults.fail_write_at = write_failure % (records.size() + 1);
+        if (faults.fail_write_at == records.size()) {
+            faults.fail_write_at = never;  // nothing is left to fail
+        }
     }
-    faults.read_size = 1 + (data[3] & 0x3f) * 67;
-    faults.interrupt = (data[3] & 0x40) != 0;
-    faults.write_size = (data[3] & 0x80) != 0 ? 1000 : block;
 
     const int file = memfd_create("qel.ini", 0);
     const int keeper = dup(file);
@@ -128,31 +173,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string written = read_back(keeper);
     close(keeper);
 
-    // What the model says for the input as far as it could be read.
-    const model::Prediction expected = model::predict(
-        std::string_view(faults.typed).substr(0, std::min(faults.fail_read_at, faults.typed.size())));
-    const std::string records = model::file_text(expected.records);
-    const std::string read_error =
-        faults.fail_read_at != std::string::npos ? "cannot read standard input: Input/output error" : "";
-    const std::string shown = errors.text;
-
-    if (faults.fail_write_at < records.size()) {
-        // The refused block and everything after it never reach the file.
-        fuzzing::expect_same("qel.ini", records.substr(0, faults.fail_write_at), written);
-        fuzzing::expect_same("the exit status", "255", std::to_string(status));
-        const bool during_dialogue = faults.fail_write_at + block <= records.size();
-        const std::string last_line =
-            during_dialogue ? "; the dialogue is stopped\n" : "qelini: qel.ini was not written completely: No space left on device\n";
-        if (!fuzzing::ends_with(shown, last_line)) {
-            fuzzing::report_difference("the end of standard error", last_line, shown);
-        }
-        if (during_dialogue && shown.find("qelini: writing qel.ini failed at the ") == std::string::npos) {
-            fuzzing::report_difference("standard error", "qelini: writing qel.ini failed at the ...", shown);
-        }
+    const std::string read_error = faults.fail_read_at != never && expected.input_ran_out
+                                       ? "cannot read standard input: " + std::string(std::strerror(faults.read_error))
+                                       : "";
+    if (faults.fail_write_at == never) {
+        fuzzing::expect_same("qel.ini", records, written);
+        fuzzing::expect_same("the exit status", std::to_string(expected.status), std::to_string(status));
+        fuzzing::expect_same("standard error", model::error_text(expected, read_error), errors.text);
         return 0;
     }
-    fuzzing::expect_same("qel.ini", records, written);
-    fuzzing::expect_same("the exit status", std::to_string(expected.status), std::to_string(status));
-    fuzzing::expect_same("standard error", model::error_text(expected, expected.input_ran_out ? read_error : ""), shown);
+
+    // The bytes before the failing one reach the file, and not one after.
+    fuzzing::expect_same("qel.ini", records.substr(0, faults.fail_write_at), written);
+    fuzzing::expect_same("the exit status", "255", std::to_string(status));
+    const std::string reason = std::strerror(faults.write_error == 0 ? EIO : faults.write_error);
+    const std::size_t block_start = faults.fail_write_at / block * block;
+    std::string messages;
+    if (block_start + block <= records.size()) {
+        // A full block fails while the dialogue runs: it stops at the record
+        // that filled the block, whose later notes are never said.
+        std::size_t failing = 0;
+        const std::string key = key_at(expected.records, block_start + block - 1, failing);
+        for (std::size_t i = 0; i < expected.notes.size(); ++i) {
+            if (expected.records_before_note[i] <= failing) {
+                messages += expected.notes[i];
+            }
+        }
+        messages += "qelini: writing qel.ini failed at the " + key + " record (the block of 4096 bytes from byte " +
+                    std::to_string(block_start) + "): " + reason + "; the dialogue is stopped\n";
+    } else {
+        // The last block fails at the close, after the dialogue ended.
+        messages =
+            model::error_text(expected, read_error) + "qelini: qel.ini was not written completely: " + reason + "\n";
+    }
+    fuzzing::expect_same("standard error", messages, errors.text);
     return 0;
 }

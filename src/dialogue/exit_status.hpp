@@ -6,8 +6,8 @@ namespace qelini {
 
 // What the program's exit status tells a calling script.
 enum ExitStatus : int {
-    exit_complete = 0,     // every question answered, qel.ini written
-    exit_input_ended = 1,  // input ended early; qel.ini holds the answers given
+    exit_complete = 0,       // every question answered, qel.ini written
+    exit_input_ended = 1,    // input ended early; qel.ini holds the answers given
     exit_output_failed = 1,  // --help or --version could not write its text
     exit_usage = 2,          // an unknown command-line argument; nothing was done
     // -1: what the file's close reports on failure on Windows; POSIX

@@ -45,8 +45,7 @@ std::uint64_t halfway_digits(double magnitude) {
 DecimalDigits::DecimalDigits(double magnitude) {
     // Exponent form with 16 decimals: "d.dddddddddddddddde+XX".
     char text[32];
-    const auto written =
-        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, size - 1);
+    const auto written = std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, size - 1);
     const char* exponent_letter = std::find(text, written.ptr, 'e');
     std::size_t position = 0;
     for (const char* p = text; p != exponent_letter; ++p) {

@@ -24,9 +24,9 @@ void SettingsFile::append(std::string_view bytes, std::string_view key) {
         if (used_ == block_size) {
             error_ = os::write_all(descriptor_, block_, used_, write_);
             if (error_ != 0) {
-                throw SettingsWriteFailed("writing qel.ini failed at the " + std::string(key) + " record (the block of " +
-                                          std::to_string(block_size) + " bytes from byte " + std::to_string(written_) +
-                                          "): " + os::error_text(error_));
+                throw SettingsWriteFailed("writing qel.ini failed at the " + std::string(key) +
+                                          " record (the block of " + std::to_string(block_size) + " bytes from byte " +
+                                          std::to_string(written_) + "): " + os::error_text(error_));
             }
             written_ += used_;
             used_ = 0;
@@ -54,7 +54,8 @@ bool SettingsFile::close(std::string& reason) {
         error_ = os::write_all(descriptor_, block_, used_, write_);
         used_ = 0;
     }
-    std::string lost = checked_name_ != nullptr && error_ == 0 ? os::settings_file_lost(descriptor_, checked_name_) : "";
+    std::string lost =
+        checked_name_ != nullptr && error_ == 0 ? os::settings_file_lost(descriptor_, checked_name_) : "";
     const int closed = os::close_descriptor(descriptor_, close_);
     descriptor_ = -1;
     if (error_ == 0) {

@@ -132,7 +132,6 @@ int close_descriptor(int descriptor, CloseCall call) {
     return errno != 0 ? errno : EIO;
 }
 
-
 // ---------------------------------------------------------------------------
 // The settings file's opening.
 //
@@ -283,7 +282,7 @@ std::string joined(const std::string& directory, const std::string& name) {
 struct Walk {
     Owned directory;
     struct stat directory_status {};
-    std::string shown;  // the directory as the messages name it; "" for the current one
+    std::string shown;                 // the directory as the messages name it; "" for the current one
     std::vector<std::string> pending;  // in reverse: back() is the next name
     int links = 0;
 };
@@ -364,8 +363,9 @@ std::string unopenable(const Walk& walk, const std::string& name) {
         return failure_text(ENXIO);
     }
     if (S_ISFIFO(status.st_mode)) {
-        return status.st_uid == geteuid() ? "it is a FIFO that nobody reads"
-                                          : "it is a FIFO that belongs to another user (" + uid_text(status.st_uid) + ")";
+        return status.st_uid == geteuid()
+                   ? "it is a FIFO that nobody reads"
+                   : "it is a FIFO that belongs to another user (" + uid_text(status.st_uid) + ")";
     }
     if (S_ISSOCK(status.st_mode)) {
         return "it is a socket";
@@ -420,8 +420,8 @@ bool open_breaking_lease(const Walk& walk, const std::string& name, Opened& open
 // creation fail (false: the open is tried again). A file created that cannot
 // be kept open is removed again.
 bool create(const Walk& walk, const std::string& name, Opened& opened) {
-    const int raw = ::openat(walk.directory.get(), name.c_str(),
-                             write_flags | O_NONBLOCK | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int raw =
+        ::openat(walk.directory.get(), name.c_str(), write_flags | O_NONBLOCK | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (raw < 0) {
         if (errno == EEXIST) {
             return false;
@@ -470,15 +470,13 @@ bool open_existing(Walk& walk, const std::string& name, Opened& opened) {
                 follow_link(walk, link, status, name);
                 return false;
             }
-            case ENXIO:
-                throw Refused{unopenable(walk, name)};
+            case ENXIO: throw Refused{unopenable(walk, name)};
             case EWOULDBLOCK:
                 if (open_breaking_lease(walk, name, opened)) {
                     return true;
                 }
                 break;
-            default:
-                throw Refused{failure_text(errno)};
+            default: throw Refused{failure_text(errno)};
         }
     }
     throw Refused{"it kept changing while it was being opened"};

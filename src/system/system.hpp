@@ -62,8 +62,8 @@ void prepare_signals();
 
 // The settings file as the opening left it.
 struct OpenedSettings {
-    int descriptor = -1;      // -1 when refused
-    std::string reason;       // why it was refused
+    int descriptor = -1;             // -1 when refused
+    std::string reason;              // why it was refused
     std::vector<std::string> notes;  // what the admin should know (the old settings kept)
 };
 

@@ -105,8 +105,8 @@ bool write_file(const fs::path& path, const std::string& bytes) {
 // The files a case folder may hold; anything else is a misspelling that
 // would leave its contents unchecked.
 const std::set<std::string> inputs = {"stdin", "arguments", "setup", "unprivileged", "windows"};
-const std::set<std::string> expectations = {"expected_status", "expected_stdout", "expected_stderr",
-                                            "expected_qel.ini", "expected_files"};
+const std::set<std::string> expectations = {"expected_status", "expected_stdout", "expected_stderr", "expected_qel.ini",
+                                            "expected_files"};
 
 // Empty when the folder is a case, else what is wrong with it. A folder being
 // recorded need not have expectations yet.

@@ -27,15 +27,23 @@ std::string as_tenfold(const std::string& word) { return model::integer_text(wor
 std::string as_bonus(const std::string& word) { return model::bonus_text(word); }
 
 const std::vector<Question> later_questions = {
-    {"lagpeak", as_typed},    {"lagtimeout", as_tenfold},   {"lagbare", as_typed},   {"qelsickremove", as_integer},
-    {"lagpent", as_typed},    {"lagsick", as_typed},        {"qelmanageobservers", as_typed},
-    {"laginvisible", as_typed}, {"lagverbose", as_integer}, {"lagslag", as_typed},   {"lagsuicide", as_typed},
+    {"lagpeak", as_typed},
+    {"lagtimeout", as_tenfold},
+    {"lagbare", as_typed},
+    {"qelsickremove", as_integer},
+    {"lagpent", as_typed},
+    {"lagsick", as_typed},
+    {"qelmanageobservers", as_typed},
+    {"laginvisible", as_typed},
+    {"lagverbose", as_integer},
+    {"lagslag", as_typed},
+    {"lagsuicide", as_typed},
     {"noqelhelp", as_typed},
 };
 
 std::vector<Question> custom_pass() {
-    return {{"pingmax", as_typed}, {"pingmin", as_typed}, {"laghelp_str", as_bonus}, {"laghelp_rst", as_bonus},
-            {"", nullptr}, {"", nullptr}};
+    return {{"pingmax", as_typed},     {"pingmin", as_typed}, {"laghelp_str", as_bonus},
+            {"laghelp_rst", as_bonus}, {"", nullptr},         {"", nullptr}};
 }
 
 struct Stream {
@@ -58,7 +66,8 @@ std::vector<Stream> streams() {
     return {
         {"preset", "1 1000 3 60 1 4 1 1 1 0 1 1 0\n", preset},
         {"custom with one rejected pass",
-         "x\n1000ms\n100\n1.125\n0.875\nok\n0\n2000\n150\n1.5d1\nabc\ngo\n1\n1000\n2.5\n60\n0\n10\n5\nyes\n1\n0\n1\n1\n0\n",
+         "x\n1000ms\n100\n1.125\n0.875\nok\n0\n2000\n150\n1.5d1\nabc\ngo\n1\n1000\n2."
+         "5\n60\n0\n10\n5\nyes\n1\n0\n1\n1\n0\n",
          custom},
         {"preset with CR LF", "2\r\n1000\r\n3\r\n60\r\n1\r\n4\r\n1\r\n1\r\n1\r\n0\r\n1\r\n1\r\n0\r\n", preset},
     };

@@ -4,19 +4,19 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -105,7 +105,6 @@ std::string wrote_block_failed(const std::string& key, std::size_t from, const s
            std::to_string(from) + "): " + why + "; the dialogue is stopped\n";
 }
 
-
 const std::string refused = "qelini: cannot create qel.ini: ";
 const std::string precious = "precious\n";
 
@@ -133,7 +132,8 @@ int kept_descriptor(Outside& outside, const char* name) { return std::stoi(slurp
 // Makes a device node, or skips the row where this machine allows none.
 void make_device(const fs::path& path, mode_t kind, unsigned major, unsigned minor) {
     if (mknod(path.c_str(), kind | 0600, makedev(major, minor)) != 0) {
-        throw testing::RunSkipped("this machine allows no device nodes (mknod: " + std::string(std::strerror(errno)) + ")");
+        throw testing::RunSkipped("this machine allows no device nodes (mknod: " + std::string(std::strerror(errno)) +
+                                  ")");
     }
 }
 
@@ -174,10 +174,10 @@ std::vector<Fault> faults() {
     const std::string file_size_records = passes_records(2000);
     return {
         // Console streams.
-        {"standard output closed, preset", [](RunOptions& o, Outside&) { o.output = Output::closed; },
-         preset_answers, 0, preset_records, ""},
-        {"standard output closed, custom", [](RunOptions& o, Outside&) { o.output = Output::closed; },
-         custom_answers, 0, custom_records, ""},
+        {"standard output closed, preset", [](RunOptions& o, Outside&) { o.output = Output::closed; }, preset_answers,
+         0, preset_records, ""},
+        {"standard output closed, custom", [](RunOptions& o, Outside&) { o.output = Output::closed; }, custom_answers,
+         0, custom_records, ""},
         {"standard output on /dev/full, preset", [](RunOptions& o, Outside&) { o.output = Output::device_full; },
          preset_answers, 0, preset_records, ""},
         {"standard output on /dev/full, custom", [](RunOptions& o, Outside&) { o.output = Output::device_full; },
@@ -211,8 +211,8 @@ std::vector<Fault> faults() {
         {"standard output is qel.ini", [](RunOptions& o, Outside&) { o.output = Output::settings_file; },
          preset_answers, 255, banner + "Error creating the QEL.INI file!!\n",
          "qelini: cannot create qel.ini: it is also the program's standard output\n"},
-        {"standard error is qel.ini", [](RunOptions& o, Outside&) { o.errors_to_settings_file = true; },
-         preset_answers, 255, "qelini: cannot create qel.ini: it is also the program's standard error\n", ""},
+        {"standard error is qel.ini", [](RunOptions& o, Outside&) { o.errors_to_settings_file = true; }, preset_answers,
+         255, "qelini: cannot create qel.ini: it is also the program's standard error\n", ""},
 
         // Links, FIFOs, another run.
         {"a link planted by another user",
@@ -274,7 +274,8 @@ std::vector<Fault> faults() {
                  std::ofstream(outside.dir / "other") << other;
              };
          },
-         preset_answers, 255, "gamemode 0\n", "qelini: cannot create qel.ini: a lock is held on it by another process\n",
+         preset_answers, 255, "gamemode 0\n",
+         "qelini: cannot create qel.ini: a lock is held on it by another process\n",
          [](const testing::BinaryRun&, Outside& outside) { close(std::stoi(slurp(outside.dir / "other"))); }},
 
         // Links: followed only when neither the link nor its directory is
@@ -333,8 +334,9 @@ std::vector<Fault> faults() {
          preset_answers, 0, std::nullopt,
          "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n",
          [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.dir / "target"), preset_records); }},
-        {"a link into a folder that does not exist", [](RunOptions& o, Outside&) { o.setup = "ln -s missing/x qel.ini"; },
-         preset_answers, 255, std::nullopt, refused + "cannot reach missing: No such file or directory\n",
+        {"a link into a folder that does not exist",
+         [](RunOptions& o, Outside&) { o.setup = "ln -s missing/x qel.ini"; }, preset_answers, 255, std::nullopt,
+         refused + "cannot reach missing: No such file or directory\n",
          [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, "qel.ini\n"); }},
         {"a link to itself", [](RunOptions& o, Outside&) { o.setup = "ln -s qel.ini qel.ini"; }, preset_answers, 255,
          std::nullopt, refused + "it leads through more than 40 symbolic links\n"},
@@ -454,8 +456,7 @@ std::vector<Fault> faults() {
              o.open_files_limit = 5;
              o.output = Output::closed;
          },
-         preset_answers, 255, std::nullopt,
-         refused + "the program may not open another file (Too many open files)\n",
+         preset_answers, 255, std::nullopt, refused + "the program may not open another file (Too many open files)\n",
          [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
 
         // The options' own output.
@@ -570,8 +571,9 @@ TEST(HangUp, KeepsTheAnswersReadSoFarAndEndsLikeTheEndOfInput) {
     }
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.settings, "gamemode 1\nlagpeak 1000\nlagtimeout 30\n");
-    EXPECT_EQ(run.errors, "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n" +
-                              input_ended + answers_kept);
+    EXPECT_EQ(run.errors,
+              "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n" +
+                  input_ended + answers_kept);
 }
 
 TEST(OverlappingRuns, TheSecondIsRefusedAndTheFirstKeepsItsRecords) {

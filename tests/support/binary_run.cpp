@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <csignal>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
@@ -320,7 +320,7 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
         if (options.generated_input != nullptr) {
             in = pipe_ends[0];
         }
-        const int out = broken_pipe[1] >= 0    ? broken_pipe[1]
+        const int out = broken_pipe[1] >= 0   ? broken_pipe[1]
                         : output_path.empty() ? -1
                                               : open(output_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         const int err = options.errors_closed ? -1 : open(errors_path.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
@@ -333,7 +333,8 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
             setrlimit(RLIMIT_NOFILE, &limit);
         }
         if (options.file_size_limit >= 0) {
-            const rlimit limit{static_cast<rlim_t>(options.file_size_limit), static_cast<rlim_t>(options.file_size_limit)};
+            const rlimit limit{static_cast<rlim_t>(options.file_size_limit),
+                               static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
         become(identity);

@@ -91,8 +91,7 @@ Account unprivileged_account();
 // waits for it (or kills it).
 pid_t start_as_account(const Account& account, const std::filesystem::path& directory,
                        const std::function<int()>& body);
-bool run_as_account(const Account& account, const std::filesystem::path& directory,
-                    const std::function<int()>& body);
+bool run_as_account(const Account& account, const std::filesystem::path& directory, const std::function<int()>& body);
 
 // A run whose standard input is a pipe the test writes to, so that it can be
 // stopped from outside while it waits for an answer.

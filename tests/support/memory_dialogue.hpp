@@ -12,7 +12,8 @@ namespace qelini::testing {
 
 // A dialogue state on a memory console, with the records kept in memory.
 struct MemoryDialogue {
-    explicit MemoryDialogue(const std::string& typed = "") : console(typed), settings(records), state(console.console, settings) {}
+    explicit MemoryDialogue(const std::string& typed = "")
+        : console(typed), settings(records), state(console.console, settings) {}
 
     MemoryConsole console;
     std::string records;

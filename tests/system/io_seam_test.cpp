@@ -134,34 +134,67 @@ TEST(IoSeam, SettingsFileWritesAndClose) {
         {"4095 bytes per write", {4095}, 0, 9067, ""},
         {"three writes interrupted, then whole ones", {0, 3}, 0, 9067, ""},
         {"interrupted, then one byte per write", {1, 2}, 0, 9067, ""},
-        {"disk full at the first byte", {0, 0, 0, ENOSPC}, 255, 0,
+        {"disk full at the first byte",
+         {0, 0, 0, ENOSPC},
+         255,
+         0,
          "qelini: writing qel.ini failed at the pingmin record (the block of 4096 bytes from byte 0): No space left "
          "on device"},
-        {"disk full inside the second block", {0, 0, 5000, ENOSPC}, 255, 5000,
+        {"disk full inside the second block",
+         {0, 0, 5000, ENOSPC},
+         255,
+         5000,
          "qelini: writing qel.ini failed at the laghelp_rst record (the block of 4096 bytes from byte 4096): No space "
          "left on device"},
-        {"disk full inside the second block, short writes", {1000, 0, 4097, ENOSPC}, 255, 4097,
+        {"disk full inside the second block, short writes",
+         {1000, 0, 4097, ENOSPC},
+         255,
+         4097,
          "qelini: writing qel.ini failed at the laghelp_rst record (the block of 4096 bytes from byte 4096): No space "
          "left on device"},
-        {"file too large at a block boundary", {0, 0, 4096, EFBIG}, 255, 4096,
+        {"file too large at a block boundary",
+         {0, 0, 4096, EFBIG},
+         255,
+         4096,
          "qelini: writing qel.ini failed at the laghelp_rst record (the block of 4096 bytes from byte 4096): File too "
          "large"},
-        {"I/O error inside the first block", {0, 0, 17, EIO}, 255, 17,
+        {"I/O error inside the first block",
+         {0, 0, 17, EIO},
+         255,
+         17,
          "qelini: writing qel.ini failed at the pingmin record (the block of 4096 bytes from byte 0): Input/output "
          "error"},
-        {"a write that takes nothing", {0, 0, 100, 0}, 255, 100,
+        {"a write that takes nothing",
+         {0, 0, 100, 0},
+         255,
+         100,
          "qelini: writing qel.ini failed at the pingmin record (the block of 4096 bytes from byte 0): Input/output "
          "error"},
-        {"disk full in the last block, written at the close", {0, 0, 9000, ENOSPC}, 255, 9000,
+        {"disk full in the last block, written at the close",
+         {0, 0, 9000, ENOSPC},
+         255,
+         9000,
          "qelini: qel.ini was not written completely: No space left on device\n"},
-        {"a write that takes nothing in the last block", {0, 0, 8192, 0}, 255, 8192,
+        {"a write that takes nothing in the last block",
+         {0, 0, 8192, 0},
+         255,
+         8192,
          "qelini: qel.ini was not written completely: Input/output error\n"},
-        {"the close fails", {0, 0, never, 0, EIO}, 255, 9067,
+        {"the close fails",
+         {0, 0, never, 0, EIO},
+         255,
+         9067,
          "qelini: qel.ini was not written completely: Input/output error\n"},
-        {"the close finds the disk full", {0, 0, never, 0, ENOSPC}, 255, 9067,
+        {"the close finds the disk full",
+         {0, 0, never, 0, ENOSPC},
+         255,
+         9067,
          "qelini: qel.ini was not written completely: No space left on device\n"},
         {"the close is interrupted (the descriptor is closed all the same)", {0, 0, never, 0, EINTR}, 0, 9067, ""},
-        {"a failed write is not hidden by a failed close", {0, 0, 9000, ENOSPC, EIO}, 255, 9000,
+        {"a failed write is not hidden by a failed close",
+         {0, 0, 9000, ENOSPC, EIO},
+         255,
+         9000,
          "qelini: qel.ini was not written completely: No space left on device\n"},
     };
     for (const WriteRow& row : rows) {
@@ -249,7 +282,7 @@ TEST(IoSeam, ConsoleOutputWrites) {
 // Standard input: the reads are scripted, the descriptor is a real pipe with
 // a byte in it, so that a wait for input (after EAGAIN) returns at once.
 struct ReadStep {
-    int error;          // 0: deliver `text`
+    int error;  // 0: deliver `text`
     const char* text;
 };
 
@@ -289,11 +322,20 @@ TEST(IoSeam, StandardInputReads) {
         {"all at once", {{0, answers.c_str()}}, 0, records.c_str(), ""},
         {"interrupted, then the answers", {{EINTR, ""}, {EINTR, ""}, {0, answers.c_str()}}, 0, records.c_str(), ""},
         {"not ready, then the answers", {{EAGAIN, ""}, {0, answers.c_str()}}, 0, records.c_str(), ""},
-        {"interrupted, not ready, then the answers", {{EINTR, ""}, {EAGAIN, ""}, {EINTR, ""}, {0, answers.c_str()}},
-         0, records.c_str(), ""},
+        {"interrupted, not ready, then the answers",
+         {{EINTR, ""}, {EAGAIN, ""}, {EINTR, ""}, {0, answers.c_str()}},
+         0,
+         records.c_str(),
+         ""},
         {"a word split across reads, with waits between",
-         {{0, "1 10"}, {EAGAIN, ""}, {0, "00 3"}, {EINTR, ""}, {0, answers.c_str() + 8}}, 0, records.c_str(), ""},
-        {"an I/O error after the first answers", {{0, "1 1000 "}, {EIO, ""}}, 1, "gamemode 1\nlagpeak 1000\n",
+         {{0, "1 10"}, {EAGAIN, ""}, {0, "00 3"}, {EINTR, ""}, {0, answers.c_str() + 8}},
+         0,
+         records.c_str(),
+         ""},
+        {"an I/O error after the first answers",
+         {{0, "1 1000 "}, {EIO, ""}},
+         1,
+         "gamemode 1\nlagpeak 1000\n",
          "Input/output error)"},
         {"a directory as standard input", {{EISDIR, ""}}, 1, "", "Is a directory)"},
         {"a closed standard input", {{EBADF, ""}}, 1, "", "Bad file descriptor)"},
@@ -319,9 +361,9 @@ TEST(IoSeam, StandardInputReads) {
         EXPECT_EQ(status, row.status);
         EXPECT_EQ(written, row.records);
         const std::string message = row.message;
-        EXPECT_EQ(errors.text, message.empty() ? ""
-                                               : "qelini: " + cut + message +
-                                                     "; qel.ini holds only the answers given so far\n");
+        EXPECT_EQ(errors.text, message.empty()
+                                   ? ""
+                                   : "qelini: " + cut + message + "; qel.ini holds only the answers given so far\n");
         EXPECT_EQ(read_at, row.steps.size()) << "a failed read is not tried again";
     }
     close(ready[0]);

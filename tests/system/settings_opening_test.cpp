@@ -103,8 +103,7 @@ TEST_F(SettingsOpening, TheFileIsLookedAtAgainOnceLocked) {
     plant_old_settings();
     const os::OpenedSettings opened = os::open_settings_file("qel.ini", linking_lock);
     EXPECT_EQ(opened.descriptor, -1);
-    EXPECT_EQ(opened.reason,
-              "it has 2 names (hard links); writing it would change the file under its other names too");
+    EXPECT_EQ(opened.reason, "it has 2 names (hard links); writing it would change the file under its other names too");
     EXPECT_EQ(slurp("qel.ini"), "gamemode 0\n");
 }
 

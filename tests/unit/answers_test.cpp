@@ -45,7 +45,7 @@ TEST(Answers, RemoveModeChoosesTextsAndIsWrittenAsConverted) {
         bool removal;
     };
     const Case cases[] = {
-        {"0", "0", false}, {"1", "1", true},  {"2", "2", true},     {"-1", "-1", true},
+        {"0", "0", false}, {"1", "1", true},  {"2", "2", true},    {"-1", "-1", true},
         {"1x", "1", true}, {"x", "0", false}, {"0.9", "0", false},
     };
     const std::string out_of_action = "action once they unfreeze? (Example 4) : ";
@@ -119,13 +119,15 @@ TEST(Answers, PingMaxIsWrittenAsTypedButPreviewedAsItsInteger) {
     const auto run = run_in_memory("x 1000ms 100 1.25 1.25 ok 1" + preset_later);
     EXPECT_EQ(value_of(run.records, "pingmax"), "1000ms");
     // Both previews show the ten rows of a maximum of 1000.
-    EXPECT_EQ(count_of(run.output, "Delta Ping is 900 - X is 1.41372 - Sin(x) is 0.987688 - Adjustment is 1.24692\n"), 2U);
+    EXPECT_EQ(count_of(run.output, "Delta Ping is 900 - X is 1.41372 - Sin(x) is 0.987688 - Adjustment is 1.24692\n"),
+              2U);
     EXPECT_EQ(count_of(run.output, "Delta Ping is "), 20U);
 }
 
 TEST(Answers, TheStrengthPreviewUsesTheBonusOfAnAbcAnswer) {
     const auto run = run_in_memory("x 1000 100 abc 1.25 ok 1" + preset_later);
-    EXPECT_EQ(count_of(run.output, "Delta Ping is 900 - X is 1.41372 - Sin(x) is 0.987688 - Adjustment is 0.0123117\n"), 1U);
+    EXPECT_EQ(count_of(run.output, "Delta Ping is 900 - X is 1.41372 - Sin(x) is 0.987688 - Adjustment is 0.0123117\n"),
+              1U);
 }
 
 TEST(Answers, AnInfiniteBonusIsShownAndWrittenAsInf) {

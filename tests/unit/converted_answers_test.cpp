@@ -16,22 +16,22 @@ enum class Key { laghelp_str, laghelp_rst, lagtimeout, qelsickremove, lagverbose
 
 const char* key_name(Key key) {
     switch (key) {
-    case Key::laghelp_str: return "laghelp_str";
-    case Key::laghelp_rst: return "laghelp_rst";
-    case Key::lagtimeout: return "lagtimeout";
-    case Key::qelsickremove: return "qelsickremove";
-    case Key::lagverbose: return "lagverbose";
+        case Key::laghelp_str: return "laghelp_str";
+        case Key::laghelp_rst: return "laghelp_rst";
+        case Key::lagtimeout: return "lagtimeout";
+        case Key::qelsickremove: return "qelsickremove";
+        case Key::lagverbose: return "lagverbose";
     }
     return "";
 }
 
 std::string answers_with(Key key, const std::string& word) {
     switch (key) {
-    case Key::laghelp_str: return "x 1000 100 " + word + " 1.25 ok 1 1000 3 60 1 4 1 1 1 0 1 1 0\n";
-    case Key::laghelp_rst: return "x 1000 100 1.25 " + word + " ok 1 1000 3 60 1 4 1 1 1 0 1 1 0\n";
-    case Key::lagtimeout: return "1 1000 " + word + " 60 1 4 1 1 1 0 1 1 0\n";
-    case Key::qelsickremove: return "1 1000 3 60 " + word + " 4 1 1 1 0 1 1 0\n";
-    case Key::lagverbose: return "1 1000 3 60 1 4 1 1 1 " + word + " 1 1 0\n";
+        case Key::laghelp_str: return "x 1000 100 " + word + " 1.25 ok 1 1000 3 60 1 4 1 1 1 0 1 1 0\n";
+        case Key::laghelp_rst: return "x 1000 100 1.25 " + word + " ok 1 1000 3 60 1 4 1 1 1 0 1 1 0\n";
+        case Key::lagtimeout: return "1 1000 " + word + " 60 1 4 1 1 1 0 1 1 0\n";
+        case Key::qelsickremove: return "1 1000 3 60 " + word + " 4 1 1 1 0 1 1 0\n";
+        case Key::lagverbose: return "1 1000 3 60 1 4 1 1 1 " + word + " 1 1 0\n";
     }
     return "";
 }
@@ -75,17 +75,24 @@ TEST(ConvertedAnswers, WrittenValueAndNote) {
         {Key::laghelp_str, ".5", "-0.50", ""},
         {Key::laghelp_str, "5.", "4.00", ""},
         {Key::laghelp_str, "1e20", "100000000000000000000.00", ""},
+        // A tie at the 18th digit (1000000000000000.25): up at 17 digits.
+        {Key::laghelp_str, "1000000000000001.25", "1000000000000000.30", ""},
+        {Key::laghelp_str, "1000000000000001.75", "1000000000000000.80", ""},
         {Key::laghelp_str, "1e999", "inf", ""},
         {Key::laghelp_str, "-1e999", "-inf", ""},
         {Key::laghelp_str, "0", "-1.00", ""},
-        {Key::laghelp_str, "abc", "-1.00", "qelini: the answer to laghelp_str, \"abc\", is read as 0; -1.00 is written\n"},
-        {Key::laghelp_str, "1,25", "0.00", "qelini: the answer to laghelp_str, \"1,25\", is read as 1; 0.00 is written\n"},
-        {Key::laghelp_str, "inf", "-1.00", "qelini: the answer to laghelp_str, \"inf\", is read as 0; -1.00 is written\n"},
+        {Key::laghelp_str, "abc", "-1.00",
+         "qelini: the answer to laghelp_str, \"abc\", is read as 0; -1.00 is written\n"},
+        {Key::laghelp_str, "1,25", "0.00",
+         "qelini: the answer to laghelp_str, \"1,25\", is read as 1; 0.00 is written\n"},
+        {Key::laghelp_str, "inf", "-1.00",
+         "qelini: the answer to laghelp_str, \"inf\", is read as 0; -1.00 is written\n"},
         {Key::laghelp_str, "0x10", "-1.00",
          "qelini: the answer to laghelp_str, \"0x10\", is read as 0; -1.00 is written\n"},
         {Key::laghelp_rst, "1.25x", "0.25",
          "qelini: the answer to laghelp_rst, \"1.25x\", is read as 1.25; 0.25 is written\n"},
-        {Key::laghelp_rst, "2.5e", "1.50", "qelini: the answer to laghelp_rst, \"2.5e\", is read as 2.5; 1.50 is written\n"},
+        {Key::laghelp_rst, "2.5e", "1.50",
+         "qelini: the answer to laghelp_rst, \"2.5e\", is read as 2.5; 1.50 is written\n"},
         {Key::laghelp_rst, "-1", "-2.00", ""},
         // The timeout: ten times the integer, wrapping at 32 bits.
         {Key::lagtimeout, "3", "30", ""},

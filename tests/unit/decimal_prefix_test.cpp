@@ -40,7 +40,9 @@ TEST(IntegerPrefix, TakesTheLeadingDecimalIntegerAndWrapsTo32Bits) {
         {"4294967296", 0},
         {"4294967297", 1},
         {"99999999999999999999", 1661992959},  // 10^20 - 1 modulo 2^32, as signed
-        {"\xe2\x82\xac" "5", 0},
+        {"\xe2\x82\xac"
+         "5",
+         0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(integer_prefix(c.text), c.expected) << "text: " << c.text;
@@ -61,38 +63,14 @@ struct FloatingCase {
 
 TEST(FloatingPrefix, TakesTheLeadingDecimalNumber) {
     const FloatingCase cases[] = {
-        {"1.25", 1.25},
-        {"1", 1.0},
-        {"-2.5", -2.5},
-        {"+0.5", 0.5},
-        {".5", 0.5},
-        {"5.", 5.0},
-        {"-.25", -0.25},
-        {"1.5d1", 15.0},
-        {"1.5D1", 15.0},
-        {"1.5e1", 15.0},
-        {"2E-2", 0.02},
-        {"1e+2x", 100.0},
-        {"1e", 1.0},     // a letter without digits is not an exponent
-        {"1e+", 1.0},
-        {"1d-", 1.0},
-        {"1.2.3", 1.2},
-        {"1,5", 1.0},
-        {"abc", 0.0},
-        {"inf", 0.0},
-        {"INF", 0.0},
-        {"nan", 0.0},
-        {"infinity", 0.0},
-        {"0x1p3", 0.0},  // no hexadecimal: the 0 is read, the x stops it
-        {"0x10", 0.0},
-        {".", 0.0},
-        {"-", 0.0},
-        {"+.e1", 0.0},
-        {"", 0.0},
-        {"  \t1.5", 1.5},
-        {"1.999", 1.999},
-        {"0.1", 0.1},
-        {"1e-400", 0.0},
+        {"1.25", 1.25},   {"1", 1.0},      {"-2.5", -2.5},    {"+0.5", 0.5},   {".5", 0.5},    {"5.", 5.0},
+        {"-.25", -0.25},  {"1.5d1", 15.0}, {"1.5D1", 15.0},   {"1.5e1", 15.0}, {"2E-2", 0.02}, {"1e+2x", 100.0},
+        {"1e", 1.0},  // a letter without digits is not an exponent
+        {"1e+", 1.0},     {"1d-", 1.0},    {"1.2.3", 1.2},    {"1,5", 1.0},    {"abc", 0.0},   {"inf", 0.0},
+        {"INF", 0.0},     {"nan", 0.0},    {"infinity", 0.0}, {"0x1p3", 0.0},  // no hexadecimal: the 0 is read, the x
+                                                                               // stops it
+        {"0x10", 0.0},    {".", 0.0},      {"-", 0.0},        {"+.e1", 0.0},   {"", 0.0},      {"  \t1.5", 1.5},
+        {"1.999", 1.999}, {"0.1", 0.1},    {"1e-400", 0.0},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(floating_prefix(c.text), c.expected) << "text: " << c.text;
