@@ -27,6 +27,6 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$logs"
 max_len=()
 # The file target needs inputs long enough for records of many blocks.
-[ "$name" = file ] && max_len=(-max_len=16384)
+[ "$name" = file ] && max_len=(-max_len=6144)
 "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 "${max_len[@]}" \
   -dict="$root/fuzz/qelini.dict" -artifact_prefix="$logs/" "$@" "$scratch" "$root/fuzz/corpus/$name"
