@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process benchmark: wall time of whole runs of a built qelini with
-# hyperfine, next to /bin/true on the same machine, and peak memory with
+# hyperfine, next to the reference program (bench/reference_run.c, built by
+# the bench preset) and /bin/true on the same machine, and peak memory with
 # /usr/bin/time -v.
 #
 #   bench/whole_process.sh [QELINI ...]    (default: build/release/qelini)
@@ -21,6 +22,9 @@ for binary in "$@"; do
   binaries+=("$(realpath "$binary")")
 done
 
+reference=$root/build/bench/bench/qelini_reference_run
+[ -x "$reference" ] || { echo "no reference program at $reference: cmake --preset bench && cmake --build --preset bench" >&2; exit 2; }
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 later=' 1000 3 60 1 4 1 1 1 0 1 1 0'
@@ -35,18 +39,21 @@ for binary in "${binaries[@]}"; do
   echo "$binary: $(file -b "$binary" | cut -d, -f1-2,4 | tr -s ' ')"
 done
 
-# Median wall time of each command in a hyperfine JSON export, in ms.
+# Median wall time of each command in a hyperfine JSON export, in ms, and
+# its ratio to the first command's (the reference).
 medians() {
   sed -n 's/.*"command": "\(.*\)",/\1/p; s/.*"median": \([0-9.e-]*\),.*/\1/p' "$1" | paste - - |
-    awk -F'\t' '{ printf "  %-60s median %.3f ms\n", $1, $2 * 1000 }'
+    awk -F'\t' 'NR == 1 { first = $2 } { printf "  %-60s median %.3f ms  %.2fx\n", $1, $2 * 1000, $2 / first }'
 }
-# One comparison against /bin/true: label, the command line of each program
+# One comparison against the reference (the static C program of a preset
+# run's system calls; not for the start alone) and /bin/true: label, the command line of each program
 # after the program itself, then hyperfine's options.
 compare() {
   local label=$1 arguments=$2
   shift 2
   local json="$root/build/bench/whole_process-${label// /_}.json"
   local commands=(-n /bin/true "/bin/true $arguments")
+  [ "$label" = "${label#start}" ] && commands=(-n reference "'$reference' $arguments" "${commands[@]}")
   for binary in "${binaries[@]}"; do commands+=(-n "$binary" "'$binary' $arguments"); done
   echo "== $label"
   hyperfine "$@" --warmup 100 --runs 3000 --export-json "$json" "${commands[@]}" >/dev/null 2>&1
@@ -54,8 +61,9 @@ compare() {
 }
 # The start alone, without a shell: nothing to redirect.
 compare "start, --version, no shell" "--version" -N
+# The reference writes, opens, reads and writes what a preset run does.
 # A preset run; hyperfine subtracts the cost of the shell that redirects.
-compare "preset run, qel.ini created anew" "<'$work/preset' >/dev/null" --prepare 'rm -f qel.ini'
+compare "preset run, qel.ini created anew" "<'$work/preset' >/dev/null" --prepare 'rm -f qel.ini qel.ini.old'
 compare "preset run, existing qel.ini emptied" "<'$work/preset' >/dev/null"
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   shm=$(mktemp -d /dev/shm/qelini-bench-XXXXXX)

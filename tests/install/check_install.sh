@@ -25,9 +25,10 @@ done
 
 warnings=$(gzip -dc "$page" | groff -ww -z -man -Tutf8 2>&1 >/dev/null)
 [ -z "$warnings" ] || fail "groff warns: $warnings"
-rendered=$(MANWIDTH=80 man -l "$page" 2>"$prefix/man.err" | col -b)
+# Spacing squeezed: groff versions justify lines (NAME's included) differently.
+rendered=$(MANWIDTH=80 man -l "$page" 2>"$prefix/man.err" | col -b | tr -s ' \t' '  ')
 [ -s "$prefix/man.err" ] && fail "man -l says: $(cat "$prefix/man.err")"
-for heading in 'create the qel.ini settings file' OPTIONS 'EXIT STATUS' 'WHEN IT REFUSES TO WRITE'; do
+for heading in 'qelini - create the qel.ini settings file' OPTIONS 'EXIT STATUS' 'THE OLD SETTINGS' 'WHEN IT REFUSES TO WRITE'; do
   grep -q "$heading" <<<"$rendered" || fail "man -l rendered no '$heading'"
 done
 version=$("$prefix/bin/qelini" --version)
