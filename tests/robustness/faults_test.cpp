@@ -576,19 +576,16 @@ TEST(HangUp, KeepsTheAnswersReadSoFarAndEndsLikeTheEndOfInput) {
                   input_ended + answers_kept);
 }
 
-TEST(OverlappingRuns, TheSecondIsRefusedAndTheFirstKeepsItsRecords) {
-    InteractiveRun first;
-    first.type("1 1000\n");
-    ASSERT_TRUE(first.wait_for_prompt("(Example 3) : "));
-    // The second run, in the same directory, while the first holds qel.ini.
-    const pid_t second = fork();
-    if (second == 0) {
+// Runs the program in `directory` with nothing on standard input and output
+// and standard error to `errors` (or nowhere); returns its exit status.
+int run_quietly_in(const fs::path& directory, const fs::path& errors = "/dev/null") {
+    const pid_t child = fork();
+    if (child == 0) {
         const int null = open("/dev/null", O_RDWR);
         dup2(null, 0);
         dup2(null, 1);
-        const int errors = open((first.directory() / "second.err").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        dup2(errors, 2);
-        if (chdir(first.directory().c_str()) != 0) {
+        dup2(open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        if (chdir(directory.c_str()) != 0) {
             _exit(126);
         }
         const auto command = testing::program_command();
@@ -596,8 +593,16 @@ TEST(OverlappingRuns, TheSecondIsRefusedAndTheFirstKeepsItsRecords) {
         _exit(127);
     }
     int status = 0;
-    waitpid(second, &status, 0);
-    EXPECT_EQ(WEXITSTATUS(status), 255);
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST(OverlappingRuns, TheSecondIsRefusedAndTheFirstKeepsItsRecords) {
+    InteractiveRun first;
+    first.type("1 1000\n");
+    ASSERT_TRUE(first.wait_for_prompt("(Example 3) : "));
+    // The second run, in the same directory, while the first holds qel.ini.
+    EXPECT_EQ(run_quietly_in(first.directory(), first.directory() / "second.err"), 255);
     EXPECT_EQ(slurp(first.directory() / "second.err"),
               "qelini: cannot create qel.ini: another run is writing it at this moment\n");
     fs::remove(first.directory() / "second.err");
@@ -664,23 +669,7 @@ TEST(SwapRace, NoRunOfRootEverWritesTheRootOnlyFile) {
     int written = 0;
     int refused_runs = 0;
     for (int i = 0; i < 300; ++i) {
-        const pid_t run = fork();
-        if (run == 0) {
-            const int null = open("/dev/null", O_RDWR);
-            const int answers = open("/dev/null", O_RDONLY);
-            dup2(answers, 0);
-            dup2(null, 1);
-            dup2(null, 2);
-            if (chdir(game.c_str()) != 0) {
-                _exit(126);
-            }
-            const auto command = testing::program_command();
-            execl(command.back().c_str(), command.back().c_str(), static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        waitpid(run, &status, 0);
-        (WEXITSTATUS(status) == 255 ? refused_runs : written) += 1;
+        (run_quietly_in(game) == 255 ? refused_runs : written) += 1;
         ASSERT_EQ(slurp(secret), precious) << "run " << i << " wrote the root-only file";
     }
     kill(swapper, SIGKILL);

@@ -29,16 +29,21 @@ struct RunResult {
     std::string records;
 };
 
+// The whole program on `console`, its records kept in `records`.
+inline int run_keeping_records(Console& console, std::string& records) {
+    return run_program(console, [&records] {
+        SettingsOpening opening;
+        opening.sink = std::make_unique<MemorySettings>(records);
+        return opening;
+    });
+}
+
 inline RunResult run_in_memory(const std::string& typed) {
     RunResult result;
     int status = 0;
     {
         MemoryConsole console(typed);
-        status = run_program(console.console, [&result] {
-            SettingsOpening opening;
-            opening.sink = std::make_unique<MemorySettings>(result.records);
-            return opening;
-        });
+        status = run_keeping_records(console.console, result.records);
         console.console.flush();
         result.output = console.output.text;
         result.errors = console.errors.text;

@@ -266,11 +266,7 @@ TEST(IoSeam, ConsoleOutputWrites) {
         int status = 0;
         {
             Console console(input, output, errors);
-            status = run_program(console, [&written] {
-                SettingsOpening opening;
-                opening.sink = std::make_unique<MemorySettings>(written);
-                return opening;
-            });
+            status = testing::run_keeping_records(console, written);
         }
         EXPECT_EQ(status, 0);
         EXPECT_EQ(written, "gamemode 1\n" + later_records);
@@ -352,11 +348,7 @@ TEST(IoSeam, StandardInputReads) {
         int status = 0;
         {
             Console console(input, output, errors);
-            status = run_program(console, [&written] {
-                SettingsOpening opening;
-                opening.sink = std::make_unique<MemorySettings>(written);
-                return opening;
-            });
+            status = testing::run_keeping_records(console, written);
         }
         EXPECT_EQ(status, row.status);
         EXPECT_EQ(written, row.records);
