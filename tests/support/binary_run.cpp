@@ -366,6 +366,9 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
     int wait_status = 0;
     rusage usage{};
     wait4(child, &wait_status, 0, &usage);
+    if (options.inspect) {
+        options.inspect(run_dir);
+    }
     return collect(work, wait_status, usage);
 }
 

@@ -50,6 +50,9 @@ struct RunOptions {
     const Generated* generated_input = nullptr;
     // Runs in the fresh directory before the program starts.
     std::function<void(const std::filesystem::path&)> prepare;
+    // Looks at the run directory after the program has ended, before it is
+    // removed.
+    std::function<void(const std::filesystem::path&)> inspect;
     // Bash commands run in the fresh directory before the program starts, as
     // the user the program runs as.
     std::string setup;
