@@ -502,6 +502,14 @@ TEST_P(Faults, EndsWithTheRightStatusFileAndMessage) {
     testing::BinaryRun run;
     try {
         fault.arrange(options, outside);
+#if defined(__SANITIZE_ADDRESS__)
+        // The sanitizer's runtime cannot start in so few descriptors (it
+        // loops at start-up); the program's own handling is tested without it.
+        if (options.open_files_limit >= 0 && options.open_files_limit <= 3) {
+            throw testing::RunSkipped("AddressSanitizer cannot start within " +
+                                      std::to_string(options.open_files_limit) + " descriptors");
+        }
+#endif
         run = run_binary(fault.typed, options);
     } catch (const testing::RunSkipped& skipped) {
         GTEST_SKIP() << skipped.what();
