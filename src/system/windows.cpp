@@ -46,22 +46,6 @@ long read_some(int descriptor, char* bytes, std::size_t size, ReadCall call, int
     }
 }
 
-int write_all(int descriptor, const char* bytes, std::size_t size, WriteCall call) {
-    std::size_t done = 0;
-    while (done < size) {
-        errno = 0;
-        const long n = call(descriptor, bytes + done, size - done);
-        if (n > 0) {
-            done += static_cast<std::size_t>(n);
-        } else if (n < 0 && errno == EINTR) {
-            continue;
-        } else {
-            return n < 0 && errno != 0 ? errno : EIO;
-        }
-    }
-    return 0;
-}
-
 int close_descriptor(int descriptor, CloseCall call) {
     errno = 0;
     if (call(descriptor) == 0) {
