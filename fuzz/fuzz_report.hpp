@@ -27,8 +27,4 @@ inline void expect_same(const char* what, const std::string& expected, const std
     }
 }
 
-inline bool ends_with(const std::string& text, const std::string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
-}
-
 }  // namespace qelini::fuzzing
