@@ -1,0 +1,60 @@
+#include "dialogue/asked_for.hpp"
+
+namespace qelini {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+bool reads_as_number(std::string_view word) {
+    if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
+        word.remove_prefix(1);
+    }
+    bool digits = false;
+    bool point = false;
+    for (const char c : word) {
+        if (is_digit(c)) {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            return false;
+        }
+    }
+    return digits;
+}
+
+}  // namespace
+
+AskedFor asked_for(std::string_view key) {
+    for (const std::string_view flag : {"qelmanageobservers", "laginvisible", "lagslag", "lagsuicide", "noqelhelp"}) {
+        if (key == flag) {
+            return AskedFor::one_or_zero;
+        }
+    }
+    for (const std::string_view amount : {"pingmax", "pingmin", "lagpeak", "lagbare", "lagpent", "lagsick"}) {
+        if (key == amount) {
+            return AskedFor::number;
+        }
+    }
+    return AskedFor::any_word;
+}
+
+bool is_what_is_asked(AskedFor asked, std::string_view word) {
+    switch (asked) {
+        case AskedFor::one_or_zero: return word == "1" || word == "0";
+        case AskedFor::number: return reads_as_number(word);
+        case AskedFor::any_word: break;
+    }
+    return true;
+}
+
+std::string_view asked_for_text(AskedFor asked) {
+    switch (asked) {
+        case AskedFor::one_or_zero: return "1 or 0";
+        case AskedFor::number: return "a number";
+        case AskedFor::any_word: break;
+    }
+    return "";
+}
+
+}  // namespace qelini

@@ -1,0 +1,45 @@
+#include "settings/settings_reader.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qelini {
+namespace {
+
+const std::string later =
+    "lagpeak 1000\nlagtimeout 30\nlagbare 60\nqelsickremove 1\nlagpent 4\nlagsick 1\n"
+    "qelmanageobservers 1\nlaginvisible 1\nlagverbose 0\nlagslag 1\nlagsuicide 1\nnoqelhelp 0\n";
+
+struct CompletenessCase {
+    const char* name;
+    std::string text;
+    bool complete;
+};
+
+TEST(SettingsReader, TellsCompleteSettingsFromWhatABrokenOffRunLeaves) {
+    const CompletenessCase cases[] = {
+        {"a preset run", "gamemode 1\n" + later, true},
+        {"no preset line is needed", later, true},
+        {"crlf line ends",
+         "gamemode 1\r\nlagpeak 1\r\nlagtimeout 30\r\nlagbare 6\r\nqelsickremove 1\r\nlagpent 4\r\n"
+         "lagsick 1\r\nqelmanageobservers 1\r\nlaginvisible 1\r\nlagverbose 0\r\nlagslag 1\r\n"
+         "lagsuicide 1\r\nnoqelhelp 0\r\n",
+         true},
+        {"any order, other lines, a tab, no last line end",
+         "# mine\nnoqelhelp\t0\n" + later.substr(0, later.size() - 12) + "extra 5", true},
+        {"empty", "", false},
+        {"broken off after two answers", "gamemode 1\nlagpeak 800\n", false},
+        {"last key missing", "gamemode 1\n" + later.substr(0, later.size() - 12), false},
+        {"key without a value separator", later.substr(0, later.size() - 12) + "noqelhelp\n", false},
+        {"key in another case", later.substr(0, later.size() - 12) + "NoQelHelp 0\n", false},
+        {"key not at the start of a line", later.substr(0, later.size() - 12) + " noqelhelp 0\n", false},
+        {"a longer key is not the key", later.substr(0, later.size() - 12) + "noqelhelpx 0\n", false},
+    };
+    for (const CompletenessCase& c : cases) {
+        EXPECT_EQ(is_complete(c.text), c.complete) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace qelini
