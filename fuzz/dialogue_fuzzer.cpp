@@ -24,9 +24,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         Console console(source, output_sink, errors_sink);
         status = run_program(console, [&records] {
-            SettingsOpening opening;
-            opening.sink = std::make_unique<MemorySettings>(records);
-            return opening;
+            SettingsDestination destination;
+            destination.sink = std::make_unique<MemorySettings>(records);
+            return destination;
         });
     }
     const model::Prediction expected = model::predict(typed);

@@ -23,6 +23,7 @@
 
 #include "dialogue/console.hpp"
 #include "dialogue/driver.hpp"
+#include "dialogue/exit_status.hpp"
 #include "dialogue_model.hpp"
 #include "fuzz_report.hpp"
 #include "memory_console.hpp"
@@ -165,9 +166,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         Console console(standard_input, output, errors);
         status = run_program(console, [file] {
-            SettingsOpening opening;
-            opening.sink = std::make_unique<SettingsFile>(file, fuzz_write);
-            return opening;
+            SettingsDestination destination;
+            destination.sink = std::make_unique<SettingsFile>(file, fuzz_write);
+            return destination;
         });
     }
     const std::string written = read_back(keeper);
@@ -185,7 +186,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // The bytes before the failing one reach the file, and not one after.
     fuzzing::expect_same("qel.ini", records.substr(0, faults.fail_write_at), written);
-    fuzzing::expect_same("the exit status", "255", std::to_string(status));
+    fuzzing::expect_same("the exit status", std::to_string(exit_settings_failed), std::to_string(status));
     const std::string reason = std::strerror(faults.write_error == 0 ? EIO : faults.write_error);
     const std::size_t block_start = faults.fail_write_at / block * block;
     std::string messages;

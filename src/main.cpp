@@ -3,7 +3,8 @@
 #include "dialogue/driver.hpp"
 #include "settings/settings_file.hpp"
 #include "system/byte_streams.hpp"
-#include "system/system.hpp"
+#include "system/descriptors.hpp"
+#include "system/signals.hpp"
 
 int main(int argc, char** argv) {
     qelini::DescriptorSource input(qelini::os::standard_input);

@@ -5,6 +5,7 @@
 
 #include "dialogue/exit_status.hpp"
 #include "dialogue/quoted.hpp"
+#include "system/descriptors.hpp"
 
 #if !defined(QELINI_VERSION)
 #error "QELINI_VERSION comes from project(VERSION) in CMakeLists.txt"
@@ -32,7 +33,7 @@ constexpr std::string_view usage =
     "Exit status: 0 all answered, 1 input ended early, 2 unknown argument,\n"
     "255 (-1 on Windows) qel.ini could not be created or written.\n";
 
-int answer_with(Console& console, std::string_view text, std::string_view what) {
+int print_text(Console& console, std::string_view text, std::string_view what) {
     console.show(text);
     if (const int error = console.flush(); error != 0) {
         console.say("cannot write the " + std::string(what) + ": " + os::error_text(error));
@@ -58,9 +59,9 @@ int answer_arguments(int argc, const char* const* argv, Console& console) {
         return refuse(console, "unexpected argument", argv[2]);
     }
     if (argument == "--version") {
-        return answer_with(console, "qelini " QELINI_VERSION "\n", "version");
+        return print_text(console, "qelini " QELINI_VERSION "\n", "version");
     }
-    return answer_with(console, usage, "help");
+    return print_text(console, usage, "help");
 }
 
 }  // namespace qelini

@@ -70,7 +70,7 @@ int finish_dialogue(DialogueState& state) {
 
 // The dialogue on an open settings file, to its end or to the first reason it
 // cannot go on.
-int converse(Console& console, SettingsSink& settings) {
+int run_dialogue_and_close(Console& console, SettingsSink& settings) {
     DialogueState state(console, settings);
     try {
         run_dialogue(state);
@@ -94,18 +94,18 @@ int converse(Console& console, SettingsSink& settings) {
 
 }  // namespace
 
-int run_program(Console& console, const SettingsOpener& open_settings) {
+int run_program(Console& console, const SettingsDestinationOpener& open_settings) {
     show_banner(console);
-    const SettingsOpening opening = open_settings();
-    for (const std::string& note : opening.notes) {
+    const SettingsDestination destination = open_settings();
+    for (const std::string& note : destination.notes) {
         console.say(note);
     }
-    if (!opening.sink) {
+    if (!destination.sink) {
         show(console, "Error creating the QEL.INI file!!\n");
-        console.say("cannot create qel.ini: " + opening.reason);
+        console.say("cannot create qel.ini: " + destination.refusal);
         return exit_settings_failed;
     }
-    return converse(console, *opening.sink);
+    return run_dialogue_and_close(console, *destination.sink);
 }
 
 }  // namespace qelini

@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <cstring>
 
+#include "settings/old_settings.hpp"
+#include "settings/problem_text.hpp"
+
 namespace qelini {
 
-SettingsFile::SettingsFile(int descriptor, os::WriteCall write, os::CloseCall close, const char* checked_name)
-    : descriptor_(descriptor), write_(write), close_(close), checked_name_(checked_name) {}
+SettingsFile::SettingsFile(int descriptor, os::WriteCall write, os::CloseCall close, std::string checked_name)
+    : descriptor_(descriptor), write_(write), close_(close), checked_name_(std::move(checked_name)) {}
 
 SettingsFile::~SettingsFile() {
     if (descriptor_ >= 0) {
@@ -54,8 +57,8 @@ bool SettingsFile::close(std::string& reason) {
         error_ = os::write_all(descriptor_, block_, used_, write_);
         used_ = 0;
     }
-    std::string lost =
-        checked_name_ != nullptr && error_ == 0 ? os::settings_file_lost(descriptor_, checked_name_) : "";
+    const os::FileProblem lost =
+        !checked_name_.empty() && error_ == 0 ? os::check_still_named(descriptor_, checked_name_) : os::FileProblem{};
     const int closed = os::close_descriptor(descriptor_, close_);
     descriptor_ = -1;
     if (error_ == 0) {
@@ -65,22 +68,36 @@ bool SettingsFile::close(std::string& reason) {
         reason = os::error_text(error_);
         return false;
     }
-    if (!lost.empty()) {
-        reason = lost;
+    if (lost) {
+        reason = problem_text(lost, checked_name_);
         return false;
     }
     return true;
 }
 
-SettingsOpening create_settings_file() {
-    os::OpenedSettings opened = os::open_settings_file(SettingsFile::file_name);
-    SettingsOpening opening;
-    opening.reason = std::move(opened.reason);
-    opening.notes = std::move(opened.notes);
-    if (opened.descriptor >= 0) {
-        opening.sink = std::make_unique<SettingsFile>(opened.descriptor, os::write, os::close, SettingsFile::file_name);
+SettingsDestination create_settings_file() {
+    return create_named_settings_file(SettingsFile::file_name, os::lock_exclusively);
+}
+
+SettingsDestination create_named_settings_file(const std::string& name, os::LockCall lock) {
+    os::OpenedSettingsFile opened = os::open_settings_file(name, lock);
+    SettingsDestination destination;
+    if (!opened.problem) {
+        destination.notes.push_back(keep_old_settings(opened));
+        if (destination.notes.back().empty()) {
+            destination.notes.pop_back();
+        }
+        if (const int error = os::empty_settings_file(opened); error != 0) {
+            opened.problem = os::problem(os::FileProblem::Kind::call_failed, error);
+            os::remove_created_settings_file(opened);
+        }
     }
-    return opening;
+    if (opened.problem) {
+        destination.refusal = problem_text(opened.problem, name);
+        return destination;
+    }
+    destination.sink = std::make_unique<SettingsFile>(opened.file.release(), os::write, os::close, opened.name);
+    return destination;
 }
 
 }  // namespace qelini

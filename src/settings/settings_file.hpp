@@ -3,9 +3,10 @@
 #include <cstddef>
 #include <string>
 
-#include "dialogue/driver.hpp"
+#include "settings/settings_destination.hpp"
 #include "settings/settings_sink.hpp"
-#include "system/system.hpp"
+#include "system/descriptors.hpp"
+#include "system/settings_opening.hpp"
 
 namespace qelini {
 
@@ -19,10 +20,11 @@ public:
     static constexpr std::size_t block_size = 4096;
 
     // How the descriptor is written and closed: the system's calls in a real
-    // run; tests and the fuzzers put failures in here. With `checked_name`,
-    // the close also checks that this name still leads to the file.
+    // run; tests and the fuzzers put failures in here. With a `checked_name`,
+    // the close also checks that this name still leads to the file, by the
+    // rules it was opened by.
     explicit SettingsFile(int descriptor, os::WriteCall write = os::write, os::CloseCall close = os::close,
-                          const char* checked_name = nullptr);
+                          std::string checked_name = "");
     ~SettingsFile() override;
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
@@ -36,15 +38,19 @@ private:
     int descriptor_;
     os::WriteCall write_;
     os::CloseCall close_;
-    const char* checked_name_;
+    std::string checked_name_;
     char block_[block_size];
     std::size_t used_ = 0;
     unsigned long long written_ = 0;  // bytes already in the file
     int error_ = 0;                   // errno of the failed write, 0 if none
 };
 
-// Creates qel.ini in the current directory, or empties it, by the rules of
-// the file's opening (src/system/).
-SettingsOpening create_settings_file();
+// Creates qel.ini in the current directory, or empties it once its bytes are
+// kept, by the rules of the file's opening.
+SettingsDestination create_settings_file();
+
+// The same for the file `name`, with the lock handed in: tests put lock
+// failures in here.
+SettingsDestination create_named_settings_file(const std::string& name, os::LockCall lock);
 
 }  // namespace qelini

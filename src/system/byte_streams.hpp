@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "system/system.hpp"
+#include "system/descriptors.hpp"
 
 namespace qelini {
 

@@ -2,7 +2,7 @@
 // differs, and it is handed in.
 #include <cerrno>
 
-#include "system/system.hpp"
+#include "system/descriptors.hpp"
 
 namespace qelini::os {
 

@@ -32,9 +32,9 @@ struct RunResult {
 // The whole program on `console`, its records kept in `records`.
 inline int run_keeping_records(Console& console, std::string& records) {
     return run_program(console, [&records] {
-        SettingsOpening opening;
-        opening.sink = std::make_unique<MemorySettings>(records);
-        return opening;
+        SettingsDestination destination;
+        destination.sink = std::make_unique<MemorySettings>(records);
+        return destination;
     });
 }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "dialogue/driver.hpp"
+#include "dialogue/exit_status.hpp"
 #include "memory_console.hpp"
 #include "memory_dialogue.hpp"
 #include "memory_settings.hpp"
@@ -85,9 +86,9 @@ Outcome run_with_plan(const std::string& typed, const WritePlan& row) {
     testing::MemoryConsole console(typed);
     Outcome outcome;
     outcome.status = run_program(console.console, [] {
-        SettingsOpening opening;
-        opening.sink = std::make_unique<SettingsFile>(7, planned_write, planned_close);
-        return opening;
+        SettingsDestination destination;
+        destination.sink = std::make_unique<SettingsFile>(7, planned_write, planned_close);
+        return destination;
     });
     console.console.flush();
     outcome.errors = console.errors.text;
@@ -136,64 +137,64 @@ TEST(IoSeam, SettingsFileWritesAndClose) {
         {"interrupted, then one byte per write", {1, 2}, 0, 9067, ""},
         {"disk full at the first byte",
          {0, 0, 0, ENOSPC},
-         255,
+         exit_settings_failed,
          0,
          "qelini: writing qel.ini failed at the pingmin record (the block of 4096 bytes from byte 0): No space left "
          "on device"},
         {"disk full inside the second block",
          {0, 0, 5000, ENOSPC},
-         255,
+         exit_settings_failed,
          5000,
          "qelini: writing qel.ini failed at the laghelp_rst record (the block of 4096 bytes from byte 4096): No space "
          "left on device"},
         {"disk full inside the second block, short writes",
          {1000, 0, 4097, ENOSPC},
-         255,
+         exit_settings_failed,
          4097,
          "qelini: writing qel.ini failed at the laghelp_rst record (the block of 4096 bytes from byte 4096): No space "
          "left on device"},
         {"file too large at a block boundary",
          {0, 0, 4096, EFBIG},
-         255,
+         exit_settings_failed,
          4096,
          "qelini: writing qel.ini failed at the laghelp_rst record (the block of 4096 bytes from byte 4096): File too "
          "large"},
         {"I/O error inside the first block",
          {0, 0, 17, EIO},
-         255,
+         exit_settings_failed,
          17,
          "qelini: writing qel.ini failed at the pingmin record (the block of 4096 bytes from byte 0): Input/output "
          "error"},
         {"a write that takes nothing",
          {0, 0, 100, 0},
-         255,
+         exit_settings_failed,
          100,
          "qelini: writing qel.ini failed at the pingmin record (the block of 4096 bytes from byte 0): Input/output "
          "error"},
         {"disk full in the last block, written at the close",
          {0, 0, 9000, ENOSPC},
-         255,
+         exit_settings_failed,
          9000,
          "qelini: qel.ini was not written completely: No space left on device\n"},
         {"a write that takes nothing in the last block",
          {0, 0, 8192, 0},
-         255,
+         exit_settings_failed,
          8192,
          "qelini: qel.ini was not written completely: Input/output error\n"},
         {"the close fails",
          {0, 0, never, 0, EIO},
-         255,
+         exit_settings_failed,
          9067,
          "qelini: qel.ini was not written completely: Input/output error\n"},
         {"the close finds the disk full",
          {0, 0, never, 0, ENOSPC},
-         255,
+         exit_settings_failed,
          9067,
          "qelini: qel.ini was not written completely: No space left on device\n"},
         {"the close is interrupted (the descriptor is closed all the same)", {0, 0, never, 0, EINTR}, 0, 9067, ""},
         {"a failed write is not hidden by a failed close",
          {0, 0, 9000, ENOSPC, EIO},
-         255,
+         exit_settings_failed,
          9000,
          "qelini: qel.ini was not written completely: No space left on device\n"},
     };

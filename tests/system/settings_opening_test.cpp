@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,7 +14,8 @@
 
 #include <gtest/gtest.h>
 
-#include "system/system.hpp"
+#include "settings/settings_file.hpp"
+#include "system/settings_opening.hpp"
 
 namespace qelini {
 namespace {
@@ -28,7 +30,9 @@ int failing_lock(int) {
 
 // Another name for the file appears between the open and the lock.
 int linking_lock(int descriptor) {
-    link("qel.ini", "other-name");
+    if (link("qel.ini", "other-name") != 0) {
+        ADD_FAILURE() << "cannot make the second name: " << std::strerror(errno);
+    }
     return os::lock_exclusively(descriptor);
 }
 
@@ -37,7 +41,7 @@ std::string slurp(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-class SettingsOpening : public ::testing::Test {
+class SettingsFileCreation : public ::testing::Test {
 protected:
     void SetUp() override {
         char pattern[] = "/tmp/qelini-opening-XXXXXX";
@@ -62,7 +66,7 @@ struct LockRow {
     const char* reason;  // empty: opened unlocked
 };
 
-TEST_F(SettingsOpening, LockFailures) {
+TEST_F(SettingsFileCreation, LockFailures) {
     const LockRow rows[] = {
         {"no locks on this file system", ENOLCK, ""},
         {"locks not supported", EOPNOTSUPP, ""},
@@ -76,34 +80,36 @@ TEST_F(SettingsOpening, LockFailures) {
         plant_old_settings();
         fs::remove("qel.ini.old");
         lock_error = row.error;
-        const os::OpenedSettings opened = os::open_settings_file("qel.ini", failing_lock);
-        EXPECT_EQ(opened.reason, row.reason);
+        const SettingsDestination opened = create_named_settings_file("qel.ini", failing_lock);
+        EXPECT_EQ(opened.refusal, row.reason);
         if (*row.reason == '\0') {
-            ASSERT_GE(opened.descriptor, 0);
-            close(opened.descriptor);
+            ASSERT_TRUE(opened.sink);
+            std::string reason;
+            EXPECT_TRUE(opened.sink->close(reason)) << reason;
             EXPECT_EQ(slurp("qel.ini"), "") << "written unlocked, emptied first";
             EXPECT_EQ(slurp("qel.ini.old"), "gamemode 0\n");
         } else {
-            EXPECT_EQ(opened.descriptor, -1);
+            EXPECT_FALSE(opened.sink);
             EXPECT_EQ(slurp("qel.ini"), "gamemode 0\n") << "a refused file is not emptied";
             EXPECT_FALSE(fs::exists("qel.ini.old"));
         }
     }
 }
 
-TEST_F(SettingsOpening, ARefusedLockRemovesTheFileTheRunCreated) {
+TEST_F(SettingsFileCreation, ARefusedLockRemovesTheFileTheRunCreated) {
     lock_error = EIO;
-    const os::OpenedSettings opened = os::open_settings_file("qel.ini", failing_lock);
-    EXPECT_EQ(opened.descriptor, -1);
-    EXPECT_EQ(opened.reason, "cannot lock it: Input/output error");
+    const SettingsDestination opened = create_named_settings_file("qel.ini", failing_lock);
+    EXPECT_FALSE(opened.sink);
+    EXPECT_EQ(opened.refusal, "cannot lock it: Input/output error");
     EXPECT_FALSE(fs::exists("qel.ini"));
 }
 
-TEST_F(SettingsOpening, TheFileIsLookedAtAgainOnceLocked) {
+TEST_F(SettingsFileCreation, TheFileIsLookedAtAgainOnceLocked) {
     plant_old_settings();
-    const os::OpenedSettings opened = os::open_settings_file("qel.ini", linking_lock);
-    EXPECT_EQ(opened.descriptor, -1);
-    EXPECT_EQ(opened.reason, "it has 2 names (hard links); writing it would change the file under its other names too");
+    const SettingsDestination opened = create_named_settings_file("qel.ini", linking_lock);
+    EXPECT_FALSE(opened.sink);
+    EXPECT_EQ(opened.refusal,
+              "it has 2 names (hard links); writing it would change the file under its other names too");
     EXPECT_EQ(slurp("qel.ini"), "gamemode 0\n");
 }
 

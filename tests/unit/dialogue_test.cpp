@@ -81,9 +81,9 @@ TEST(EndOfInput, StopsAtTheReadKeepsTheRecordsAndSaysSo) {
 TEST(Settings, FailedCreationEndsRightAfterTheBannerWithTheReason) {
     testing::MemoryConsole memory("1" + later_answers);
     const int status = run_program(memory.console, [] {
-        SettingsOpening opening;
-        opening.reason = "Is a directory";
-        return opening;
+        SettingsDestination destination;
+        destination.refusal = "Is a directory";
+        return destination;
     });
     EXPECT_EQ(status, exit_settings_failed);
     const std::string banner_end = "THIS SHOULD ONLY BE USED ON QEL v0.92 AND ABOVE!!\n\n";
@@ -105,9 +105,9 @@ TEST(Settings, AFailedCloseIsNeverReportedAsSuccess) {
         testing::MemoryConsole memory(typed);
         std::string records;
         const int status = run_program(memory.console, [&records] {
-            SettingsOpening opening;
-            opening.sink = std::make_unique<FailingClose>(records);
-            return opening;
+            SettingsDestination destination;
+            destination.sink = std::make_unique<FailingClose>(records);
+            return destination;
         });
         EXPECT_EQ(status, exit_settings_failed);
         EXPECT_NE(memory.errors.text.find("qelini: qel.ini was not written completely: No space left on device\n"),

@@ -1,0 +1,38 @@
+cmake_minimum_required(VERSION 3.25)
+# Fails when an #include in src/ reaches up or sideways across the layers.
+# From the bottom: numbers and system (neither uses the other), settings,
+# dialogue, then main.cpp, which may use them all.
+#   cmake -DSOURCE_DIR=src -P cmake/check_layers.cmake
+set(allowed_numbers numbers)
+set(allowed_system system)
+set(allowed_settings settings system numbers)
+set(allowed_dialogue dialogue settings system numbers)
+set(allowed_main dialogue settings system numbers)
+
+set(violations "")
+file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR} ${SOURCE_DIR}/*.cpp ${SOURCE_DIR}/*.hpp)
+foreach(source IN LISTS sources)
+  string(REGEX MATCH "^[^/]+/" layer "${source}")
+  if(layer STREQUAL "")
+    set(layer main)
+  else()
+    string(REGEX REPLACE "/$" "" layer "${layer}")
+  endif()
+  if(NOT DEFINED allowed_${layer})
+    list(APPEND violations "${source}: in no known layer")
+    continue()
+  endif()
+  file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+  foreach(line IN LISTS includes)
+    string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\".*" "\\1" included "${line}")
+    string(REGEX MATCH "^[^/]+" included_layer "${included}")
+    if(NOT included MATCHES "/" OR NOT included_layer IN_LIST allowed_${layer})
+      list(APPEND violations "${source}: #include \"${included}\" reaches outside the layers below ${layer}")
+    endif()
+  endforeach()
+endforeach()
+
+if(violations)
+  list(JOIN violations "\n  " text)
+  message(FATAL_ERROR "Includes against the layers:\n  ${text}")
+endif()

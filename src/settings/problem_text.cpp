@@ -1,0 +1,99 @@
+#include "settings/problem_text.hpp"
+
+#include <cerrno>
+
+#include "system/descriptors.hpp"
+
+namespace qelini {
+namespace {
+
+using Kind = os::FileProblem::Kind;
+
+std::string uid_text(unsigned long long uid) { return "uid " + std::to_string(uid); }
+
+std::string risk_text(const os::FileProblem& problem) {
+    switch (problem.risk) {
+        case os::DirectoryRisk::owned_by_another_user: return "owned by " + uid_text(problem.owner);
+        case os::DirectoryRisk::writable_by_everyone: return "writable by every user";
+        case os::DirectoryRisk::writable_by_its_group: return "writable by its group";
+        case os::DirectoryRisk::none: break;
+    }
+    return "";
+}
+
+// A link met on the way: the name itself when `path` is empty.
+std::string link_subject(const os::FileProblem& problem) {
+    return problem.path.empty() ? "it is a symbolic link" : "it leads through the symbolic link " + problem.path + ",";
+}
+
+std::string refusal_text(Kind kind, const os::FileProblem& problem) {
+    switch (kind) {
+        case Kind::none: return "";
+        case Kind::call_failed: return failure_text(problem.error);
+        case Kind::current_directory_unopenable:
+            return "cannot open the current directory: " + failure_text(problem.error);
+        case Kind::root_unopenable: return "cannot open /: " + failure_text(problem.error);
+        case Kind::unreachable: return "cannot reach " + problem.path + ": " + failure_text(problem.error);
+        case Kind::link_of_another_user:
+            return link_subject(problem) + (problem.path.empty() ? " that" : " which") + " belongs to another user (" +
+                   uid_text(problem.owner) + "); it is not followed";
+        case Kind::link_in_changeable_directory:
+            return link_subject(problem) + " in a directory that another user can change (" +
+                   (problem.directory.empty() ? "the current directory" : problem.directory) + ", " +
+                   risk_text(problem) + "); it is not followed";
+        case Kind::reparse_point: return "it is a symbolic link or junction; it is not followed";
+        case Kind::too_many_links:
+            return "it leads through more than " + std::to_string(problem.count) + " symbolic links";
+        case Kind::link_unreadable:
+            return "cannot read the symbolic link " + problem.path + ": " + failure_text(problem.error);
+        case Kind::link_empty: return "the symbolic link " + problem.path + " is empty";
+        case Kind::fifo_nobody_reads: return "it is a FIFO that nobody reads";
+        case Kind::fifo_of_another_user:
+            return "it is a FIFO that belongs to another user (" + uid_text(problem.owner) + ")";
+        case Kind::socket: return "it is a socket";
+        case Kind::block_device: return "it is a block device";
+        case Kind::device_without_driver: return "it is a device without a driver";
+        case Kind::hard_links:
+            return "it has " + std::to_string(problem.count) +
+                   " names (hard links); writing it would change the file under its other names too";
+        case Kind::is_directory: return failure_text(EISDIR);
+        case Kind::standard_stream: {
+            constexpr const char* streams[] = {"input", "output", "error"};
+            return std::string("it is also the program's standard ") + streams[problem.count % 3];
+        }
+        case Kind::held_by_a_run: return "another run is writing it at this moment";
+        case Kind::held_by_another_process: return "a lock is held on it by another process";
+        case Kind::lock_failed: return "cannot lock it: " + failure_text(problem.error);
+        case Kind::kept_changing: return "it kept changing while it was being opened";
+        case Kind::deleted:
+        case Kind::replaced:
+        case Kind::replaced_refused: break;
+    }
+    return "";
+}
+
+}  // namespace
+
+std::string failure_text(int error) {
+    if (error == EMFILE || error == ENFILE) {
+        return "the program may not open another file (" + os::error_text(error) + ")";
+    }
+    return os::error_text(error);
+}
+
+std::string problem_text(const os::FileProblem& problem, const std::string& name) {
+    switch (problem.kind) {
+        case Kind::deleted: return "it was deleted while the answers were written to it; they are lost";
+        case Kind::replaced: return name + " now leads to another file than the one the answers were written to";
+        case Kind::replaced_refused:
+            return name +
+                   " was replaced while the answers were written to it, by something the program does not "
+                   "write to (" +
+                   refusal_text(problem.cause, problem) +
+                   "); the answers are in the file it "
+                   "named before";
+        default: return refusal_text(problem.kind, problem);
+    }
+}
+
+}  // namespace qelini

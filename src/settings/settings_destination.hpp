@@ -1,0 +1,24 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "settings/settings_sink.hpp"
+
+namespace qelini {
+
+// Where the dialogue's records go, as its opening left it: a sink, or none
+// with the reason in the admin's words; and notes for the admin either way.
+struct SettingsDestination {
+    std::unique_ptr<SettingsSink> sink;
+    std::string refusal;
+    std::vector<std::string> notes;
+};
+
+// Opens the destination once the banner has been shown: the settings file in
+// a real run, memory in tests and the fuzzers.
+using SettingsDestinationOpener = std::function<SettingsDestination()>;
+
+}  // namespace qelini

@@ -1,0 +1,90 @@
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "system/descriptors.hpp"
+#include "system/signals.hpp"
+
+namespace qelini::os {
+
+const std::string_view line_end = "\n";
+
+long read(int descriptor, char* bytes, std::size_t size) { return static_cast<long>(::read(descriptor, bytes, size)); }
+
+long write(int descriptor, const char* bytes, std::size_t size) {
+    return static_cast<long>(::write(descriptor, bytes, size));
+}
+
+int close(int descriptor) { return ::close(descriptor); }
+
+std::string error_text(int error) { return std::strerror(error); }
+
+namespace {
+
+// Blocks until the descriptor has something to read, has hung up or has
+// failed; returns the errno of a failed wait, 0 otherwise.
+int wait_until_readable(int descriptor) {
+    pollfd wanted{descriptor, POLLIN, 0};
+    while (poll(&wanted, 1, -1) < 0) {
+        if (errno != EINTR) {
+            return errno;
+        }
+        if (hang_up_received()) {
+            return 0;
+        }
+    }
+    // A descriptor that poll cannot watch would be polled without end.
+    return (wanted.revents & POLLNVAL) != 0 ? EBADF : 0;
+}
+
+// A terminal whose other side has gone fails its reads with EIO, possibly
+// before the hang-up signal arrives; that is a hang-up, not a read error.
+bool terminal_hung_up(int descriptor) {
+    pollfd state{descriptor, 0, 0};
+    return isatty(descriptor) == 1 && poll(&state, 1, 0) == 1 && (state.revents & POLLHUP) != 0;
+}
+
+}  // namespace
+
+long read_some(int descriptor, char* bytes, std::size_t size, ReadCall call, int& error) {
+    for (;;) {
+        if (hang_up_received()) {
+            return 0;
+        }
+        errno = 0;
+        const long n = call(descriptor, bytes, size);
+        if (n >= 0) {
+            return n;
+        }
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (const int failed = wait_until_readable(descriptor); failed != 0) {
+                error = failed;
+                return -1;
+            }
+            continue;
+        }
+        const int failed = errno != 0 ? errno : EIO;
+        if (hang_up_received() || (failed == EIO && terminal_hung_up(descriptor))) {
+            return 0;
+        }
+        error = failed;
+        return -1;
+    }
+}
+
+int close_descriptor(int descriptor, CloseCall call) {
+    // After EINTR the descriptor is closed all the same (Linux, and POSIX
+    // 2024 for the platforms that follow it); only real failures count.
+    errno = 0;
+    if (call(descriptor) == 0 || errno == EINTR) {
+        return 0;
+    }
+    return errno != 0 ? errno : EIO;
+}
+
+}  // namespace qelini::os

@@ -1,0 +1,68 @@
+#pragma once
+
+// Files beside the settings file, named relative to a directory the run
+// holds, for the copy of the old settings: what a file is, a new file of the
+// run's own, reading, owner and mode, syncing, renaming over, removing.
+// Every call returns 0 or the errno of its failure.
+
+#include <cstddef>
+#include <string>
+
+#include "system/unique_descriptor.hpp"
+
+namespace qelini::os {
+
+// A directory the run holds open: names in it are resolved from it, not from
+// a path that could be changed meanwhile. On Windows, where a directory is
+// not held, the current directory by its name.
+struct Directory {
+    UniqueDescriptor descriptor;
+};
+
+// What a file is, as far as the copy needs to know.
+struct FileFacts {
+    unsigned long long device = 0;
+    unsigned long long inode = 0;
+    unsigned long long size = 0;  // its apparent size: a sparse file counts in full
+    unsigned long long links = 0;
+    unsigned long long owner = 0;
+    unsigned long long group = 0;
+    unsigned mode = 0;  // the permission bits
+    bool regular = false;
+};
+
+bool same_file(const FileFacts& a, const FileFacts& b);
+
+int facts_of(int descriptor, FileFacts& facts);
+// Of the name itself: a link is not followed. ENOENT when nothing is there.
+int facts_at(const Directory& directory, const std::string& name, FileFacts& facts);
+
+// Creates `name`, which must not exist yet (nor be a link), for writing,
+// readable and writable by the running user only.
+int create_new_file(const Directory& directory, const std::string& name, UniqueDescriptor& file);
+
+// A descriptor of its own for reading the open file `descriptor`, which was
+// opened for writing only.
+int open_for_reading(int descriptor, const Directory& directory, const std::string& name, UniqueDescriptor& reader);
+
+// Reads up to `size` bytes at `offset`, without moving the file's offset;
+// `got` is 0 at the end.
+int read_at(int descriptor, char* bytes, std::size_t size, unsigned long long offset, std::size_t& got);
+
+// Gives the file the owner (where the run may) and the permission bits of
+// `facts`.
+int give_owner_and_mode(int descriptor, const FileFacts& facts);
+
+int sync_file(int descriptor);
+int close_file(UniqueDescriptor& file);
+
+// Renames `from` to `to` in the directory, replacing what `to` names (a link
+// is replaced, never followed).
+int rename_replacing(const Directory& directory, const std::string& from, const std::string& to);
+int remove_name(const Directory& directory, const std::string& name);
+int sync_directory(const Directory& directory);
+
+// The running process's number, for names of the run's own.
+unsigned long process_id();
+
+}  // namespace qelini::os

@@ -1,0 +1,120 @@
+#include "system/directory_files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "system/path_walk_posix.hpp"
+
+namespace qelini::os {
+namespace {
+
+FileFacts facts_from(const struct stat& status) {
+    FileFacts facts;
+    facts.device = static_cast<unsigned long long>(status.st_dev);
+    facts.inode = static_cast<unsigned long long>(status.st_ino);
+    facts.size = status.st_size > 0 ? static_cast<unsigned long long>(status.st_size) : 0;
+    facts.links = static_cast<unsigned long long>(status.st_nlink);
+    facts.owner = status.st_uid;
+    facts.group = status.st_gid;
+    facts.mode = static_cast<unsigned>(status.st_mode & 07777);
+    facts.regular = S_ISREG(status.st_mode);
+    return facts;
+}
+
+int failed(bool ok) { return ok ? 0 : (errno != 0 ? errno : EIO); }
+
+}  // namespace
+
+bool same_file(const FileFacts& a, const FileFacts& b) { return a.device == b.device && a.inode == b.inode; }
+
+int facts_of(int descriptor, FileFacts& facts) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) {
+        return errno;
+    }
+    facts = facts_from(status);
+    return 0;
+}
+
+int facts_at(const Directory& directory, const std::string& name, FileFacts& facts) {
+    struct stat status {};
+    if (fstatat(directory.descriptor.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno;
+    }
+    facts = facts_from(status);
+    return 0;
+}
+
+int create_new_file(const Directory& directory, const std::string& name, UniqueDescriptor& file) {
+    file = open_at(directory.descriptor.get(), name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY, 0600);
+    return failed(static_cast<bool>(file));
+}
+
+int open_for_reading(int descriptor, const Directory&, const std::string&, UniqueDescriptor& reader) {
+    // The very file, read through a descriptor of its own.
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    reader = open_at(AT_FDCWD, self.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (!reader) {
+        return errno;
+    }
+    FileFacts read{};
+    FileFacts written{};
+    if (facts_of(reader.get(), read) != 0 || facts_of(descriptor, written) != 0 || !same_file(read, written)) {
+        reader.reset(-1);
+        return ESTALE;
+    }
+    return 0;
+}
+
+int read_at(int descriptor, char* bytes, std::size_t size, unsigned long long offset, std::size_t& got) {
+    for (;;) {
+        const ssize_t n = pread(descriptor, bytes, size, static_cast<off_t>(offset));
+        if (n >= 0) {
+            got = static_cast<std::size_t>(n);
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno;
+        }
+    }
+}
+
+int give_owner_and_mode(int descriptor, const FileFacts& facts) {
+    if (geteuid() == 0 && fchown(descriptor, static_cast<uid_t>(facts.owner), static_cast<gid_t>(facts.group)) != 0) {
+        return errno;
+    }
+    return failed(fchmod(descriptor, static_cast<mode_t>(facts.mode & 0777)) == 0);
+}
+
+int sync_file(int descriptor) { return failed(fsync(descriptor) == 0); }
+
+int close_file(UniqueDescriptor& file) {
+    const int descriptor = file.release();
+    return ::close(descriptor) == 0 || errno == EINTR ? 0 : errno;
+}
+
+int rename_replacing(const Directory& directory, const std::string& from, const std::string& to) {
+    const int at = directory.descriptor.get();
+    return failed(renameat(at, from.c_str(), at, to.c_str()) == 0);
+}
+
+int remove_name(const Directory& directory, const std::string& name) {
+    return failed(unlinkat(directory.descriptor.get(), name.c_str(), 0) == 0);
+}
+
+int sync_directory(const Directory& directory) {
+    // A directory opened with O_PATH cannot be synced: open it for reading.
+    UniqueDescriptor readable = open_at(directory.descriptor.get(), ".", O_RDONLY | O_DIRECTORY);
+    if (!readable) {
+        return errno;
+    }
+    return failed(fsync(readable.get()) == 0);
+}
+
+unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
+
+}  // namespace qelini::os

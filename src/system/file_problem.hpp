@@ -1,0 +1,69 @@
+#pragma once
+
+#include <string>
+
+namespace qelini::os {
+
+// Why a directory lets another account change what is in it.
+enum class DirectoryRisk {
+    none,
+    owned_by_another_user,  // `owner` says whose it is
+    writable_by_everyone,
+    writable_by_its_group,
+};
+
+// Why the settings file was refused or lost, as the facts the system layer
+// found; the settings layer says them in the admin's words. Only the fields
+// a kind names are set.
+struct FileProblem {
+    enum class Kind {
+        none,
+        call_failed,                   // `error`: opening or looking at the file failed
+        current_directory_unopenable,  // `error`
+        root_unopenable,               // `error`: a link's target starts at /
+        unreachable,                   // `path` (a name on the way), `error`
+        link_of_another_user,          // `path` (empty: the name itself), `owner`
+        link_in_changeable_directory,  // `path` (empty: the name itself), `directory`, `risk`, `owner`
+        reparse_point,                 // Windows: a symbolic link or junction
+        too_many_links,                // `count`: the limit
+        link_unreadable,               // `path`, `error`
+        link_empty,                    // `path`
+        fifo_nobody_reads,
+        fifo_of_another_user,  // `owner`
+        socket,
+        block_device,
+        device_without_driver,
+        hard_links,  // `count`: the names it has
+        is_directory,
+        standard_stream,  // `count`: 0 input, 1 output, 2 error
+        held_by_a_run,
+        held_by_another_process,
+        lock_failed,  // `error`
+        kept_changing,
+        // Found at the close.
+        deleted,
+        replaced,          // the name leads to another file now
+        replaced_refused,  // the name now leads where the opening refuses to go:
+                           // `cause`, with the fields that kind names
+    };
+
+    Kind kind = Kind::none;
+    int error = 0;
+    std::string path;
+    std::string directory;  // as shown; empty for the current directory
+    DirectoryRisk risk = DirectoryRisk::none;
+    unsigned long long owner = 0;
+    unsigned long long count = 0;
+    Kind cause = Kind::none;
+
+    explicit operator bool() const { return kind != Kind::none; }
+};
+
+inline FileProblem problem(FileProblem::Kind kind, int error = 0) {
+    FileProblem found;
+    found.kind = kind;
+    found.error = error;
+    return found;
+}
+
+}  // namespace qelini::os

@@ -1,0 +1,48 @@
+#pragma once
+
+// The opening of the settings file, by rules that no other account can steer
+// (stated in the platform's file). The file is handed back open for writing,
+// locked and checked, but not yet emptied: the settings layer keeps a copy of
+// what it holds first.
+
+#include <string>
+
+#include "system/directory_files.hpp"
+#include "system/file_problem.hpp"
+#include "system/unique_descriptor.hpp"
+
+namespace qelini::os {
+
+// Takes the settings file's exclusive lock without waiting: 0, or -1 with
+// errno set. Tests hand in their own to put lock failures in.
+using LockCall = int (*)(int descriptor);
+int lock_exclusively(int descriptor);
+
+struct OpenedSettingsFile {
+    UniqueDescriptor file;   // none when refused
+    FileProblem problem;     // why it was refused
+    bool created = false;    // this run created it
+    FileFacts facts;         // the file as it was found once locked
+    Directory directory;     // the directory the name given starts from
+    std::string name;        // the name given
+    Directory found_in;      // the directory the file was found in, links followed
+    std::string found_name;  // its name there
+};
+
+// Opens the settings file `name`, relative to the current directory, for
+// writing; creates it when it is missing.
+OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock = lock_exclusively);
+
+// Empties the opened file: 0, or the errno of the failure.
+int empty_settings_file(const OpenedSettingsFile& opened);
+
+// After a refusal that came once the file was open: removes the file the run
+// created, while its name still leads to it; a file that existed is never
+// removed.
+void remove_created_settings_file(OpenedSettingsFile& opened);
+
+// At the close: whether `name` still leads, by the rules of the opening, to
+// the file open on `descriptor`. The problem says what happened to it.
+FileProblem check_still_named(int descriptor, const std::string& name);
+
+}  // namespace qelini::os

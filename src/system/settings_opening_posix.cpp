@@ -1,0 +1,367 @@
+// The settings file's opening on POSIX systems.
+//
+// The threat: the run may be root's, in a game directory that the game's
+// account owns. No account but the running user and root may make the run
+// write, empty or create any file other than a qel.ini in the current
+// directory that this account could have written itself. The rules below
+// follow from it; each is applied once, in the function named with it.
+//
+// - The path is walked one name at a time, and a symbolic link is followed
+//   only by the trust rule (PathWalk, link_trust in path_walk_posix.cpp).
+// - The open never waits for a FIFO's reader; it does wait, as a shell's
+//   redirection does, for another process's lease on a regular file to be
+//   broken, on the very file looked at (open_breaking_lease).
+// - A missing file is created, and only it: a name planted meanwhile makes
+//   the creation fail and the open start again (create_last_name).
+// - What may be written (check_kind): a regular file with more than one name
+//   is refused, as writing it would change the file under its other names
+//   too; so are block devices, sockets and FIFOs of another user. A
+//   character device (/dev/null, /dev/full) is written like a file.
+// - A file that is also standard input, output or error is refused before
+//   anything is emptied (check_not_standard_stream).
+// - A regular file is locked, then looked at again, and only then may it be
+//   emptied; a run that cannot lock it is refused, naming whether another
+//   run or another process holds the lock. A file system without locks is
+//   written unlocked (lock_and_look_again).
+// - A refused run removes the qel.ini it created; an existing file is never
+//   removed (remove_created_settings_file).
+// - The descriptors are never 0, 1 or 2 (above_standard).
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <string>
+
+#include "system/path_walk_posix.hpp"
+#include "system/settings_opening.hpp"
+
+namespace qelini::os {
+namespace {
+
+using Kind = FileProblem::Kind;
+
+constexpr int open_attempts = 5;  // a name that keeps changing under the open
+constexpr int write_flags = O_WRONLY | O_NOFOLLOW | O_NOCTTY;
+
+// Thrown inside the opening; caught once, in open_settings_file.
+struct Refused {
+    FileProblem problem;
+};
+
+[[noreturn]] void refuse(Kind kind, int error = 0) { throw Refused{problem(kind, error)}; }
+
+[[noreturn]] void refuse_with_owner(Kind kind, uid_t owner) {
+    FileProblem found = problem(kind);
+    found.owner = owner;
+    throw Refused{found};
+}
+
+struct stat status_of(int descriptor) {
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0) {
+        refuse(Kind::call_failed, errno);
+    }
+    return status;
+}
+
+// What stands at a name that cannot be opened without a reader or a driver.
+FileProblem why_it_has_no_reader(const PathWalk& walk) {
+    struct stat status {};
+    if (fstatat(walk.directory(), walk.last_name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return problem(Kind::call_failed, ENXIO);
+    }
+    if (S_ISFIFO(status.st_mode)) {
+        FileProblem found = problem(status.st_uid == geteuid() ? Kind::fifo_nobody_reads : Kind::fifo_of_another_user);
+        found.owner = status.st_uid;
+        return found;
+    }
+    if (S_ISSOCK(status.st_mode)) {
+        return problem(Kind::socket);
+    }
+    if (S_ISBLK(status.st_mode)) {
+        return problem(Kind::block_device);
+    }
+    if (S_ISCHR(status.st_mode)) {
+        return problem(Kind::device_without_driver);
+    }
+    return problem(Kind::call_failed, ENXIO);
+}
+
+struct OpenedName {
+    UniqueDescriptor file;
+    bool created = false;
+};
+
+// Another process holds a lease on the regular file at the last name; opens
+// that very file blocking, which waits for the lease to be broken, as a
+// shell's redirection would. False when the name changed meanwhile.
+bool open_breaking_lease(const PathWalk& walk, OpenedName& opened) {
+    UniqueDescriptor looked_at = open_at(walk.directory(), walk.last_name().c_str(), O_PATH | O_NOFOLLOW);
+    if (!looked_at) {
+        return false;
+    }
+    const struct stat status = status_of(looked_at.get());
+    if (!S_ISREG(status.st_mode)) {
+        return false;
+    }
+    // Through /proc the open reaches the file looked at, whatever the name
+    // leads to by now; without /proc the name is opened and compared.
+    const std::string self = "/proc/self/fd/" + std::to_string(looked_at.get());
+    UniqueDescriptor file = open_at(AT_FDCWD, self.c_str(), O_WRONLY | O_NOCTTY);
+    if (!file && errno == ENOENT) {
+        file = open_at(walk.directory(), walk.last_name().c_str(), write_flags);
+    }
+    if (!file) {
+        refuse(Kind::call_failed, errno);
+    }
+    if (!same_file(status_of(file.get()), status)) {
+        return false;
+    }
+    opened.file = std::move(file);
+    return true;
+}
+
+// Creates the missing last name, and only it; false when a name was planted
+// meanwhile (the open is tried again). A file created that cannot be kept
+// open is removed again.
+bool create_last_name(const PathWalk& walk, OpenedName& opened) {
+    const char* name = walk.last_name().c_str();
+    const int raw = ::openat(walk.directory(), name, write_flags | O_NONBLOCK | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (raw < 0) {
+        if (errno == EEXIST) {
+            return false;
+        }
+        refuse(Kind::call_failed, errno);
+    }
+    struct stat created {};
+    const bool looked_at = fstat(raw, &created) == 0;
+    opened.file = UniqueDescriptor(above_standard(raw));
+    if (!opened.file) {
+        const int error = errno;
+        struct stat now {};
+        if (looked_at && fstatat(walk.directory(), name, &now, AT_SYMLINK_NOFOLLOW) == 0 && same_file(now, created)) {
+            unlinkat(walk.directory(), name, 0);
+        }
+        refuse(Kind::call_failed, error);
+    }
+    opened.created = true;
+    return true;
+}
+
+// Opens the last name of the walk for writing, or creates it; false when it
+// turned out to be a link that the walk has gone through since (the open
+// starts again at the new last name).
+bool open_or_create_last_name(PathWalk& walk, OpenedName& opened) {
+    for (int attempt = 0; attempt < open_attempts; ++attempt) {
+        // Non-blocking: a FIFO without a reader is refused, not waited for.
+        opened.file = open_at(walk.directory(), walk.last_name().c_str(), write_flags | O_NONBLOCK);
+        if (opened.file) {
+            return true;
+        }
+        switch (errno) {
+            case ENOENT:
+                if (create_last_name(walk, opened)) {
+                    return true;
+                }
+                break;
+            case ELOOP:
+                if (FileProblem found = walk.follow_last_name()) {
+                    throw Refused{found};
+                }
+                return false;
+            case ENXIO: throw Refused{why_it_has_no_reader(walk)};
+            case EWOULDBLOCK:
+                if (open_breaking_lease(walk, opened)) {
+                    return true;
+                }
+                break;
+            default: refuse(Kind::call_failed, errno);
+        }
+    }
+    refuse(Kind::kept_changing);
+}
+
+void check_kind(const struct stat& file) {
+    if (S_ISREG(file.st_mode) && file.st_nlink > 1) {
+        FileProblem found = problem(Kind::hard_links);
+        found.count = static_cast<unsigned long long>(file.st_nlink);
+        throw Refused{found};
+    }
+    if (S_ISBLK(file.st_mode)) {
+        refuse(Kind::block_device);
+    }
+    if (S_ISSOCK(file.st_mode)) {
+        refuse(Kind::socket);
+    }
+    if (S_ISFIFO(file.st_mode) && file.st_uid != geteuid()) {
+        refuse_with_owner(Kind::fifo_of_another_user, file.st_uid);
+    }
+    if (S_ISDIR(file.st_mode)) {
+        refuse(Kind::is_directory);
+    }
+}
+
+// The console's text and answers must not meet the records. A device such as
+// /dev/null may serve both.
+void check_not_standard_stream(const struct stat& file) {
+    if (S_ISCHR(file.st_mode)) {
+        return;
+    }
+    for (int standard = 0; standard <= 2; ++standard) {
+        struct stat stream {};
+        if (fstat(standard, &stream) == 0 && same_file(stream, file)) {
+            FileProblem found = problem(Kind::standard_stream);
+            found.count = static_cast<unsigned long long>(standard);
+            throw Refused{found};
+        }
+    }
+}
+
+// A write lock on one byte far beyond any settings file marks a file that a
+// qelini run holds, so that a second run can tell who holds the lock.
+#if defined(F_OFD_SETLK)
+struct flock run_mark(short type) {
+    struct flock mark {};
+    mark.l_type = type;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = std::numeric_limits<off_t>::max() - 1;
+    mark.l_len = 1;
+    return mark;
+}
+
+void mark_as_run(int descriptor) {
+    struct flock mark = run_mark(F_WRLCK);
+    fcntl(descriptor, F_OFD_SETLK, &mark);  // only a courtesy to other runs
+}
+
+bool held_by_a_run(int descriptor) {
+    struct flock mark = run_mark(F_WRLCK);
+    return fcntl(descriptor, F_OFD_GETLK, &mark) == 0 && mark.l_type != F_UNLCK;
+}
+#else
+void mark_as_run(int) {}
+bool held_by_a_run(int) { return true; }
+#endif
+
+bool locks_unsupported(int error) {
+    return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL || error == ENOSYS;
+}
+
+// A regular file is locked before it is looked at for the last time, so that
+// what is checked is what the run holds.
+struct stat lock_and_look_again(int file, LockCall lock) {
+    if (lock(file) != 0) {
+        const int error = errno;
+        if (error == EWOULDBLOCK) {
+            refuse(held_by_a_run(file) ? Kind::held_by_a_run : Kind::held_by_another_process);
+        }
+        // A file system without locks (some network mounts) is written
+        // unlocked; any other failure is a real one.
+        if (!locks_unsupported(error)) {
+            refuse(Kind::lock_failed, error);
+        }
+    } else {
+        mark_as_run(file);
+    }
+    const struct stat status = status_of(file);
+    check_kind(status);
+    return status;
+}
+
+}  // namespace
+
+int lock_exclusively(int descriptor) { return flock(descriptor, LOCK_EX | LOCK_NB); }
+
+OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock) {
+    OpenedSettingsFile result;
+    result.name = name;
+    OpenedName opened;
+    try {
+        PathWalk walk;
+        if (FileProblem found = walk.start(name)) {
+            throw Refused{found};
+        }
+        result.directory.descriptor = open_at(walk.directory(), ".", O_PATH | O_DIRECTORY);
+        if (!result.directory.descriptor) {
+            refuse(Kind::call_failed, errno);
+        }
+        do {
+            if (FileProblem found = walk.to_last_name()) {
+                throw Refused{found};
+            }
+        } while (!open_or_create_last_name(walk, opened));
+        result.file = std::move(opened.file);
+        result.created = opened.created;
+        result.found_name = walk.last_name();
+        result.found_in.descriptor = walk.take_directory();
+        struct stat status = status_of(result.file.get());
+        check_kind(status);
+        check_not_standard_stream(status);
+        // The open did not wait; the writes may.
+        const int status_flags = fcntl(result.file.get(), F_GETFL);
+        if (status_flags == -1 || fcntl(result.file.get(), F_SETFL, status_flags & ~O_NONBLOCK) == -1) {
+            refuse(Kind::call_failed, errno);
+        }
+        if (S_ISREG(status.st_mode)) {
+            status = lock_and_look_again(result.file.get(), lock);
+        }
+        if (const int error = facts_of(result.file.get(), result.facts); error != 0) {
+            refuse(Kind::call_failed, error);
+        }
+    } catch (const Refused& refused) {
+        result.problem = refused.problem;
+        remove_created_settings_file(result);
+    }
+    return result;
+}
+
+int empty_settings_file(const OpenedSettingsFile& opened) {
+    if (!opened.facts.regular || opened.facts.size == 0) {
+        return 0;
+    }
+    return ftruncate(opened.file.get(), 0) == 0 ? 0 : errno;
+}
+
+void remove_created_settings_file(OpenedSettingsFile& opened) {
+    if (opened.created && opened.file) {
+        FileFacts created{};
+        FileFacts now{};
+        if (facts_of(opened.file.get(), created) == 0 && facts_at(opened.found_in, opened.found_name, now) == 0 &&
+            same_file(now, created)) {
+            remove_name(opened.found_in, opened.found_name);
+        }
+    }
+    opened.file.reset(-1);
+}
+
+FileProblem check_still_named(int descriptor, const std::string& name) {
+    struct stat file {};
+    if (fstat(descriptor, &file) != 0 || !S_ISREG(file.st_mode)) {
+        return {};
+    }
+    if (file.st_nlink == 0) {
+        return problem(Kind::deleted);
+    }
+    PathWalk walk;
+    FileProblem found = walk.start(name);
+    if (!found) {
+        found = walk.to_last_name();
+    }
+    if (found) {
+        found.cause = found.kind;
+        found.kind = Kind::replaced_refused;
+        return found;
+    }
+    struct stat named {};
+    if (fstatat(walk.directory(), walk.last_name().c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !same_file(named, file)) {
+        return problem(Kind::replaced);
+    }
+    return {};
+}
+
+}  // namespace qelini::os

@@ -1,0 +1,109 @@
+// The settings file's opening on Windows, by what its file API allows of the
+// POSIX rules:
+// - the name is opened without following a reparse point (a symbolic link or
+//   junction), and one found on the handle is refused, as its owner cannot
+//   be told apart cheaply from the directory's owner;
+// - the file is opened without emptying it, in a share mode that lets others
+//   read it but not write it while the program runs (the lock); then, on the
+//   handle it holds, a file with more than one name is refused; only then
+//   may it be emptied;
+// - a refused run removes the qel.ini it created.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cerrno>
+#include <string>
+
+#include "system/settings_opening.hpp"
+
+namespace qelini::os {
+namespace {
+
+using Kind = FileProblem::Kind;
+
+int errno_of(DWORD error) {
+    switch (error) {
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND: return ENOENT;
+        case ERROR_ACCESS_DENIED: return EACCES;
+        case ERROR_SHARING_VIOLATION:
+        case ERROR_LOCK_VIOLATION: return EBUSY;
+        case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+        case ERROR_DISK_FULL:
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_WRITE_PROTECT: return EROFS;
+        default: return EIO;
+    }
+}
+
+}  // namespace
+
+// The share mode of the open is the lock; there is nothing more to take.
+int lock_exclusively(int) { return 0; }
+
+OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock) {
+    OpenedSettingsFile result;
+    result.name = name;
+    result.found_name = name;
+    const HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
+                                      FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+        const DWORD error = GetLastError();
+        // A directory of that name cannot be opened for writing.
+        const DWORD attributes = GetFileAttributesA(name.c_str());
+        result.problem = attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                             ? problem(Kind::is_directory)
+                             : problem(Kind::call_failed, errno_of(error));
+        return result;
+    }
+    result.created = GetLastError() != ERROR_ALREADY_EXISTS;
+    const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
+    if (descriptor < 0) {
+        CloseHandle(handle);
+        if (result.created) {
+            DeleteFileA(name.c_str());
+        }
+        result.problem = problem(Kind::call_failed, EMFILE);
+        return result;
+    }
+    result.file = UniqueDescriptor(descriptor);
+    BY_HANDLE_FILE_INFORMATION information{};
+    const bool disk = GetFileType(handle) == FILE_TYPE_DISK;
+    if (disk && GetFileInformationByHandle(handle, &information) == 0) {
+        result.problem = problem(Kind::call_failed, errno_of(GetLastError()));
+    } else if (disk && (information.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+        result.problem = problem(Kind::reparse_point);
+    } else if (disk && information.nNumberOfLinks > 1) {
+        result.problem = problem(Kind::hard_links);
+        result.problem.count = information.nNumberOfLinks;
+    } else if (lock(descriptor) != 0) {
+        result.problem = problem(Kind::lock_failed, errno);
+    } else if (const int error = facts_of(descriptor, result.facts); error != 0) {
+        result.problem = problem(Kind::call_failed, error);
+    }
+    if (result.problem) {
+        remove_created_settings_file(result);
+    }
+    return result;
+}
+
+int empty_settings_file(const OpenedSettingsFile& opened) {
+    if (!opened.facts.regular || opened.facts.size == 0) {
+        return 0;
+    }
+    return _chsize_s(opened.file.get(), 0) == 0 ? 0 : errno;
+}
+
+void remove_created_settings_file(OpenedSettingsFile& opened) {
+    opened.file.reset(-1);
+    if (opened.created) {
+        // The share mode kept other writers out while the file was open; a
+        // file that another run opened since is not deleted under it.
+        DeleteFileA(opened.found_name.c_str());
+    }
+}
+
+FileProblem check_still_named(int, const std::string&) { return {}; }
+
+}  // namespace qelini::os
