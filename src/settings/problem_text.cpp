@@ -86,12 +86,8 @@ std::string problem_text(const os::FileProblem& problem, const std::string& name
         case Kind::deleted: return "it was deleted while the answers were written to it; they are lost";
         case Kind::replaced: return name + " now leads to another file than the one the answers were written to";
         case Kind::replaced_refused:
-            return name +
-                   " was replaced while the answers were written to it, by something the program does not "
-                   "write to (" +
-                   refusal_text(problem.cause, problem) +
-                   "); the answers are in the file it "
-                   "named before";
+            return name + " was replaced while the answers were written to it, and would not be written now: " +
+                   refusal_text(problem.cause, problem);
         default: return refusal_text(problem.kind, problem);
     }
 }

@@ -649,6 +649,24 @@ TEST(LostFile, QelIniReplacedDuringTheRunIsAFailure) {
     EXPECT_EQ(run.settings, "other\n");
 }
 
+// The close looks at the name by the rules of the opening: a link that the
+// opening would refuse, even one to the very file written, is a lost file.
+TEST(LostFile, QelIniReplacedByALinkTheOpeningRefusesIsAFailure) {
+    InteractiveRun program;
+    program.type("1 1000\n");
+    ASSERT_TRUE(program.wait_for_prompt("(Example 3) : "));
+    fs::permissions(program.directory(), fs::perms::all);
+    fs::rename(program.directory() / "qel.ini", program.directory() / "moved");
+    fs::create_symlink("moved", program.directory() / "qel.ini");
+    program.type(later_answers.substr(5));
+    const auto run = program.finish();
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.errors,
+              "qelini: qel.ini was not written completely: qel.ini was replaced while the answers were written to it, "
+              "and would not be written now: it is a symbolic link in a directory that another user can change (the "
+              "current directory, writable by every user); it is not followed\n");
+}
+
 // Another account swaps qel.ini, in its own directory, between a file of its
 // own and a link to a root-only file, as fast as it can, while root runs
 // the program again and again: the root-only file must never be written.
