@@ -14,7 +14,7 @@ namespace qelini {
 namespace {
 
 // Reads the answer to the question `key`. A word cut to the answer word's
-// capacity is written cut, as it always was, but not silently.
+// capacity is written cut to it, and the admin is told.
 void read_answer(DialogueState& state, std::string_view key) {
     read_word(state);
     if (state.answer.was_cut()) {

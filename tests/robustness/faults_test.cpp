@@ -278,7 +278,7 @@ std::vector<Fault> faults() {
          "qelini: cannot create qel.ini: a lock is held on it by another process\n",
          [](const testing::BinaryRun&, Outside& outside) { close(std::stoi(slurp(outside.dir / "other"))); }},
 
-        // Links: followed only when neither the link nor its directory is
+        // A link is followed only when neither it nor its directory is
         // another account's.
         {"a link chain through a directory another user owns",
          [](RunOptions& o, Outside& outside) {
