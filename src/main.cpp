@@ -1,3 +1,5 @@
+#include <string>
+
 #include "dialogue/command_line.hpp"
 #include "dialogue/console.hpp"
 #include "dialogue/driver.hpp"
@@ -15,5 +17,7 @@ int main(int argc, char** argv) {
         return qelini::answer_arguments(argc, argv, console);
     }
     qelini::os::prepare_signals();
-    return qelini::run_program(console, qelini::create_settings_file);
+    return qelini::run_program(console, [&console] {
+        return qelini::create_settings_file([&console](const std::string& message) { console.say(message); });
+    });
 }

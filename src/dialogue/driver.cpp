@@ -70,7 +70,7 @@ int finish_dialogue(DialogueState& state) {
 
 // The dialogue on an open settings file, to its end or to the first reason it
 // cannot go on.
-int run_dialogue_and_close(Console& console, SettingsSink& settings) {
+int run_dialogue_and_close(Console& console, SettingsSink& settings, const std::string& whereabouts) {
     DialogueState state(console, settings);
     try {
         run_dialogue(state);
@@ -79,7 +79,7 @@ int run_dialogue_and_close(Console& console, SettingsSink& settings) {
         end_line(console);
         console.say("input ended before the dialogue was complete" +
                     (ended.reason.empty() ? "" : " (" + ended.reason + ")") +
-                    "; qel.ini holds only the answers given so far");
+                    "; qel.ini holds only the answers given so far" + (whereabouts.empty() ? "" : "; " + whereabouts));
         return close_settings(console, settings) ? exit_input_ended : exit_settings_failed;
     } catch (const SettingsWriteFailed& failure) {
         // Answers that cannot be kept are not asked for.
@@ -96,6 +96,8 @@ int run_dialogue_and_close(Console& console, SettingsSink& settings) {
 
 int run_program(Console& console, const SettingsDestinationOpener& open_settings) {
     show_banner(console);
+    // The banner is on the screen before the opening can wait.
+    console.flush();
     const SettingsDestination destination = open_settings();
     for (const std::string& note : destination.notes) {
         console.say(note);
@@ -105,7 +107,7 @@ int run_program(Console& console, const SettingsDestinationOpener& open_settings
         console.say("cannot create qel.ini: " + destination.refusal);
         return exit_settings_failed;
     }
-    return run_dialogue_and_close(console, *destination.sink);
+    return run_dialogue_and_close(console, *destination.sink, destination.whereabouts);
 }
 
 }  // namespace qelini

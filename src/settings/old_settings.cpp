@@ -3,82 +3,179 @@
 #include <cerrno>
 
 #include "settings/problem_text.hpp"
+#include "settings/settings_reader.hpp"
 #include "system/descriptors.hpp"
+#include "system/signals.hpp"
 
 namespace qelini {
 namespace {
 
 constexpr unsigned name_attempts = 100;  // names of the run's own taken by others
 
-// Copies every byte of `from` into `to`; 0 or the errno of the failure.
-int copy_bytes(int from, int to) {
-    char bytes[65536];
-    for (unsigned long long at = 0;;) {
+// Reads the whole file, at most `limit` + 1 bytes; 0 or the errno.
+int read_all(int descriptor, std::size_t limit, std::string& text) {
+    text.resize(limit + 1);
+    std::size_t done = 0;
+    while (done < text.size()) {
         std::size_t got = 0;
-        if (const int error = os::read_at(from, bytes, sizeof bytes, at, got); error != 0) {
+        if (const int error = os::read_at(descriptor, text.data() + done, text.size() - done, done, got); error != 0) {
             return error;
         }
         if (got == 0) {
-            return 0;
+            break;
         }
-        if (const int error = os::write_all(to, bytes, got, os::write); error != 0) {
+        done += got;
+    }
+    text.resize(done);
+    return 0;
+}
+
+// Gives `make` names of the run's own, hidden beside the copy, until one is
+// free; the handler of Ctrl-C and SIGTERM removes the name taken. 0 or the
+// errno of the last try.
+template <typename Make>
+int take_temporary_name(const os::Directory& directory, const std::string& target, std::string& temporary, Make make) {
+    int error = EEXIST;
+    for (unsigned attempt = 0; attempt < name_attempts && error == EEXIST; ++attempt) {
+        temporary = "." + target + "." + std::to_string(os::process_id()) + "." + std::to_string(attempt);
+        os::remove_when_stopped(directory.descriptor.get(), temporary);
+        error = make(temporary);
+        if (error != 0) {
+            os::keep_when_stopped();
+        }
+    }
+    if (error != 0) {
+        temporary.clear();  // not the run's own
+    }
+    return error;
+}
+
+// Writes `text` to a new file named `temporary` once it is complete: a file
+// without a name, linked in at the end, where the system allows it, else one
+// created under that name. 0 or the errno.
+int write_copy(const os::Directory& directory, const std::string& target, const std::string& text,
+               const os::FileFacts& like, std::string& temporary, bool unnamed_allowed) {
+    os::UniqueDescriptor copy;
+    const bool unnamed = unnamed_allowed && os::create_unnamed_file(directory, copy) == 0;
+    if (!unnamed) {
+        const int error = take_temporary_name(directory, target, temporary, [&](const std::string& name) {
+            return os::create_new_file(directory, name, copy);
+        });
+        if (error != 0) {
             return error;
         }
-        at += got;
     }
+    int error = os::write_all(copy.get(), text.data(), text.size(), os::write);
+    if (error == 0) {
+        error = os::give_owner_and_mode(copy.get(), like);
+    }
+    if (error == 0) {
+        error = os::sync_file(copy.get());
+    }
+    if (error == 0 && unnamed) {
+        error = take_temporary_name(directory, target, temporary, [&](const std::string& name) {
+            return os::link_unnamed_file(copy.get(), directory, name);
+        });
+        if (error != 0) {
+            // No way to name it here (no /proc, no right to link any file):
+            // the named way works for every account.
+            return write_copy(directory, target, text, like, temporary, false);
+        }
+    }
+    if (error == 0) {
+        error = os::close_file(copy);
+    }
+    return error;
+}
+
+std::string bring_back(const std::string& copy, const std::string& name) {
+    return "mv " + copy + " " + name + " brings them back";
+}
+
+// The end of every refusal: the ways on.
+std::string ways_on(const std::string& name) {
+    return "keep " + name + " elsewhere and empty it (: > " + name + ") to go on";
 }
 
 }  // namespace
 
 std::string old_settings_name(const std::string& name) { return name + ".old"; }
+std::string partial_settings_name(const std::string& name) { return name + ".partial"; }
 
-std::string keep_old_settings(const os::OpenedSettingsFile& opened) {
-    if (!opened.facts.regular || opened.facts.size == 0) {
-        return "";
+KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened) {
+    KeptSettings kept;
+    const std::string& name = opened.name;
+    if (!opened.facts.regular) {
+        return kept;
     }
-    const std::string kept = old_settings_name(opened.name);
-    const std::string failed = "the old settings could not be kept in " + kept + ": ";
-    os::FileFacts earlier{};
-    if (os::facts_at(opened.directory, kept, earlier) == 0 && os::same_file(earlier, opened.facts)) {
-        return failed + opened.name + " is that file itself; it is emptied all the same";
+    if (opened.created) {
+        kept.whereabouts = "there was no earlier " + name;
+        return kept;
     }
+    if (opened.facts.size == 0) {
+        kept.whereabouts = name + " was empty before this run";
+        return kept;
+    }
+    kept.refused = true;
+    if (opened.facts.size > settings_size_limit) {
+        kept.refusal = "it is " + std::to_string(opened.facts.size) + " bytes long, more than any settings file (" +
+                       std::to_string(settings_size_limit) + " bytes at most), so it is neither copied nor emptied; " +
+                       ways_on(name);
+        return kept;
+    }
+    std::string text;
     os::UniqueDescriptor reader;
-    if (const int error = os::open_for_reading(opened.file.get(), opened.directory, opened.name, reader); error != 0) {
-        return failed + "it cannot be read (" + failure_text(error) + "); it is emptied all the same";
+    int error = os::open_for_reading(opened.found_in, opened.found_name, opened.facts, reader);
+    if (error == 0) {
+        error = read_all(reader.get(), settings_size_limit, text);
     }
+    if (error != 0) {
+        kept.refusal = "what it holds cannot be read to be kept (" + failure_text(error) + "), so it is not emptied; " +
+                       ways_on(name);
+        return kept;
+    }
+    if (text.size() > settings_size_limit) {
+        kept.refusal = "it grew past " + std::to_string(settings_size_limit) +
+                       " bytes while it was being kept, more than any settings file, so it is not emptied; " +
+                       ways_on(name);
+        return kept;
+    }
+    const bool complete = is_complete(text);
+    const std::string target = complete ? old_settings_name(name) : partial_settings_name(name);
     std::string temporary;
-    os::UniqueDescriptor copy;
-    int error = 0;
-    for (unsigned attempt = 0; attempt < name_attempts; ++attempt) {
-        // A name of the run's own, hidden beside the others.
-        temporary = "." + kept + "." + std::to_string(os::process_id()) + "." + std::to_string(attempt);
-        error = os::create_new_file(opened.directory, temporary, copy);
-        if (error != EEXIST) {
-            break;
+    error = write_copy(opened.directory, target, text, opened.facts, temporary, true);
+    if (error == 0) {
+        error = os::rename_replacing(opened.directory, temporary, target);
+    }
+    if (error != 0) {
+        if (!temporary.empty()) {
+            os::remove_name(opened.directory, temporary);
         }
+        os::keep_when_stopped();
+        kept.refusal = "what it holds cannot be kept in " + target + " (" + failure_text(error) +
+                       "), so it is left as it was; free some space, move what is in the way of " + target + ", or " +
+                       ways_on(name);
+        return kept;
     }
-    if (error != 0) {
-        return failed + failure_text(error) + "; " + opened.name + " is emptied all the same";
+    os::keep_when_stopped();
+    kept.refused = false;
+    if (complete) {
+        kept.notes.push_back("the old settings were kept in " + target + " (" + bring_back(target, name) + ")");
+        kept.whereabouts = "the earlier settings are kept in " + target + " (" + bring_back(target, name) + ")";
+    } else {
+        os::FileFacts earlier{};
+        const bool old_copy = os::facts_at(opened.directory, old_settings_name(name), earlier) == 0;
+        kept.notes.push_back(name + " held settings that are not complete; they were kept in " + target + " (" +
+                             bring_back(target, name) + ")" +
+                             (old_copy ? "; " + old_settings_name(name) + " was left as it was" : ""));
+        kept.whereabouts = "the incomplete settings " + name + " held before are kept in " + target + " (" +
+                           bring_back(target, name) + ")";
     }
-    error = copy_bytes(reader.get(), copy.get());
-    if (error == 0) {
-        error = os::give_owner_and_mode(copy.get(), opened.facts);
+    if (const int synced = os::sync_directory(opened.directory); synced != 0) {
+        kept.notes.push_back("the directory of " + target + " could not be synced (" + failure_text(synced) +
+                             "); the copy is whole, but a crash now could lose its name");
     }
-    if (error == 0) {
-        error = os::sync_file(copy.get());
-    }
-    if (error == 0) {
-        error = os::close_file(copy);
-    }
-    if (error == 0) {
-        error = os::rename_replacing(opened.directory, temporary, kept);
-    }
-    if (error != 0) {
-        copy.reset(-1);
-        os::remove_name(opened.directory, temporary);
-        return failed + failure_text(error) + "; " + opened.name + " is emptied all the same";
-    }
-    return "the old settings were kept in " + kept + " (mv " + kept + " " + opened.name + " brings them back)";
+    return kept;
 }
 
 }  // namespace qelini

@@ -1,19 +1,40 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "system/settings_opening.hpp"
 
 namespace qelini {
 
-// The name the copy of the old settings of `name` is kept under.
-std::string old_settings_name(const std::string& name);
+// No settings file a run writes comes near this (the longest, with the pass
+// limit, is about 120 KB); a larger qel.ini is not copied, nor emptied.
+constexpr std::size_t settings_size_limit = 1024 * 1024;
 
-// Before the opened settings file is emptied, keeps what it holds as the
-// old settings, beside it, in a new file of the same owner and mode, synced
-// and renamed over the earlier copy (a link there is replaced, never
-// followed). Returns the note for the admin; empty when the file held
-// nothing.
-std::string keep_old_settings(const os::OpenedSettingsFile& opened);
+// The names the copies of the settings file `name` are kept under: complete
+// settings, and anything else it held.
+std::string old_settings_name(const std::string& name);
+std::string partial_settings_name(const std::string& name);
+
+// What became of the bytes the opened settings file held.
+struct KeptSettings {
+    // The bytes could not be kept: the file must be left as it is, and the
+    // run refused for `refusal`, which says why and what the admin can do.
+    bool refused = false;
+    std::string refusal;
+    std::vector<std::string> notes;
+    // Where the settings the file held are now, for every end of the run
+    // before the dialogue's ("there was no earlier qel.ini", the copy made and
+    // the command that brings it back); empty for a device.
+    std::string whereabouts;
+};
+
+// Before the opened settings file is emptied, keeps what it holds: complete
+// settings as `name`.old, anything else as `name`.partial (and the .old copy
+// is left alone). Each copy is written to a new file of the same owner and
+// mode, synced and renamed over the earlier copy of its own name (a link
+// there is replaced, never followed).
+KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened);
 
 }  // namespace qelini

@@ -15,6 +15,9 @@ struct SettingsDestination {
     std::unique_ptr<SettingsSink> sink;
     std::string refusal;
     std::vector<std::string> notes;
+    // Where the settings the file held before the run are now, for every end
+    // of the run before the dialogue's; empty when there is nothing to say.
+    std::string whereabouts;
 };
 
 // Opens the destination once the banner has been shown: the settings file in

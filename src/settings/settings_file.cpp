@@ -5,6 +5,7 @@
 
 #include "settings/old_settings.hpp"
 #include "settings/problem_text.hpp"
+#include "system/signals.hpp"
 
 namespace qelini {
 
@@ -75,27 +76,48 @@ bool SettingsFile::close(std::string& reason) {
     return true;
 }
 
-SettingsDestination create_settings_file() {
-    return create_named_settings_file(SettingsFile::file_name, os::lock_exclusively);
+SettingsDestination create_settings_file(const OpeningNotice& notice) {
+    return create_named_settings_file(SettingsFile::file_name, os::lock_exclusively, notice);
 }
 
-SettingsDestination create_named_settings_file(const std::string& name, os::LockCall lock) {
-    os::OpenedSettingsFile opened = os::open_settings_file(name, lock);
+namespace {
+
+std::string lease_wait_text(const std::string& name, long seconds) {
+    return name + " is held by another program (a lease); waiting for it to let go, " +
+           (seconds >= 0 ? "at most " + std::to_string(seconds) + " seconds" : "as long as the system allows");
+}
+
+}  // namespace
+
+SettingsDestination create_named_settings_file(const std::string& name, os::LockCall lock,
+                                               const OpeningNotice& notice) {
+    os::set_stop_line("qelini: stopped before " + name + " was changed; it is as it was\n");
+    os::LeaseWaitNotice lease_wait;
+    if (notice) {
+        lease_wait = [&](long seconds) { notice(lease_wait_text(name, seconds)); };
+    }
+    os::OpenedSettingsFile opened = os::open_settings_file(name, lock, lease_wait);
     SettingsDestination destination;
-    if (!opened.problem) {
-        destination.notes.push_back(keep_old_settings(opened));
-        if (destination.notes.back().empty()) {
-            destination.notes.pop_back();
-        }
-        if (const int error = os::empty_settings_file(opened); error != 0) {
-            opened.problem = os::problem(os::FileProblem::Kind::call_failed, error);
-            os::remove_created_settings_file(opened);
+    std::string refusal;
+    if (opened.problem) {
+        refusal = problem_text(opened.problem, name);
+    } else {
+        KeptSettings kept = keep_old_settings(opened);
+        destination.notes = std::move(kept.notes);
+        destination.whereabouts = std::move(kept.whereabouts);
+        if (kept.refused) {
+            refusal = std::move(kept.refusal);
+        } else if (const int error = os::empty_settings_file(opened); error != 0) {
+            refusal = failure_text(error);
         }
     }
-    if (opened.problem) {
-        destination.refusal = problem_text(opened.problem, name);
+    if (!refusal.empty()) {
+        os::remove_created_settings_file(opened);
+        destination.refusal = std::move(refusal);
+        destination.whereabouts.clear();
         return destination;
     }
+    os::set_stop_line(destination.whereabouts.empty() ? "" : "qelini: stopped; " + destination.whereabouts + "\n");
     destination.sink = std::make_unique<SettingsFile>(opened.file.release(), os::write, os::close, opened.name);
     return destination;
 }

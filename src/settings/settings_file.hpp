@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "settings/settings_destination.hpp"
@@ -45,12 +46,17 @@ private:
     int error_ = 0;                   // errno of the failed write, 0 if none
 };
 
+// How the opening tells the admin something while it is still going on (a
+// wait for another program): console.say in a real run.
+using OpeningNotice = std::function<void(const std::string& message)>;
+
 // Creates qel.ini in the current directory, or empties it once its bytes are
 // kept, by the rules of the file's opening.
-SettingsDestination create_settings_file();
+SettingsDestination create_settings_file(const OpeningNotice& notice);
 
 // The same for the file `name`, with the lock handed in: tests put lock
 // failures in here.
-SettingsDestination create_named_settings_file(const std::string& name, os::LockCall lock);
+SettingsDestination create_named_settings_file(const std::string& name, os::LockCall lock,
+                                               const OpeningNotice& notice = nullptr);
 
 }  // namespace qelini

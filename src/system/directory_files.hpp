@@ -41,9 +41,18 @@ int facts_at(const Directory& directory, const std::string& name, FileFacts& fac
 // readable and writable by the running user only.
 int create_new_file(const Directory& directory, const std::string& name, UniqueDescriptor& file);
 
-// A descriptor of its own for reading the open file `descriptor`, which was
-// opened for writing only.
-int open_for_reading(int descriptor, const Directory& directory, const std::string& name, UniqueDescriptor& reader);
+// A descriptor of its own for reading the file `name`, which must be the file
+// `expected` (ESTALE when the name leads elsewhere by now). A link is not
+// followed.
+int open_for_reading(const Directory& directory, const std::string& name, const FileFacts& expected,
+                     UniqueDescriptor& reader);
+
+// A file without a name in the directory, for writing, readable and
+// writable by the running user only, that link_unnamed_file() names once it
+// is complete; EOPNOTSUPP where the system has none.
+int create_unnamed_file(const Directory& directory, UniqueDescriptor& file);
+// Gives the unnamed file `descriptor` the name `name`, which must be free.
+int link_unnamed_file(int descriptor, const Directory& directory, const std::string& name);
 
 // Reads up to `size` bytes at `offset`, without moving the file's offset;
 // `got` is 0 at the end.

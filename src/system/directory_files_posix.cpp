@@ -54,20 +54,43 @@ int create_new_file(const Directory& directory, const std::string& name, UniqueD
     return failed(static_cast<bool>(file));
 }
 
-int open_for_reading(int descriptor, const Directory&, const std::string&, UniqueDescriptor& reader) {
-    // The very file, read through a descriptor of its own.
-    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-    reader = open_at(AT_FDCWD, self.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+int open_for_reading(const Directory& directory, const std::string& name, const FileFacts& expected,
+                     UniqueDescriptor& reader) {
+    reader = open_at(directory.descriptor.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     if (!reader) {
         return errno;
     }
-    FileFacts read{};
-    FileFacts written{};
-    if (facts_of(reader.get(), read) != 0 || facts_of(descriptor, written) != 0 || !same_file(read, written)) {
+    FileFacts found{};
+    if (const int error = facts_of(reader.get(), found); error != 0) {
+        reader.reset(-1);
+        return error;
+    }
+    if (!same_file(found, expected)) {
         reader.reset(-1);
         return ESTALE;
     }
     return 0;
+}
+
+int create_unnamed_file(const Directory& directory, UniqueDescriptor& file) {
+#if defined(O_TMPFILE)
+    file = open_at(directory.descriptor.get(), ".", O_TMPFILE | O_WRONLY | O_NOCTTY, 0600);
+    return failed(static_cast<bool>(file));
+#else
+    (void)directory;
+    file.reset(-1);
+    return EOPNOTSUPP;
+#endif
+}
+
+int link_unnamed_file(int descriptor, const Directory& directory, const std::string& name) {
+    // Without /proc only an account that may read any file can link a
+    // descriptor; with it, every account can.
+    if (linkat(descriptor, "", directory.descriptor.get(), name.c_str(), AT_EMPTY_PATH) == 0) {
+        return 0;
+    }
+    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    return failed(linkat(AT_FDCWD, self.c_str(), directory.descriptor.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0);
 }
 
 int read_at(int descriptor, char* bytes, std::size_t size, unsigned long long offset, std::size_t& got) {

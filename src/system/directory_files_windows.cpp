@@ -63,12 +63,28 @@ int create_new_file(const Directory&, const std::string& name, UniqueDescriptor&
     return error;
 }
 
-int open_for_reading(int, const Directory&, const std::string& name, UniqueDescriptor& reader) {
+int open_for_reading(const Directory&, const std::string& name, const FileFacts& expected, UniqueDescriptor& reader) {
     int descriptor = -1;
     const errno_t error = _sopen_s(&descriptor, name.c_str(), _O_RDONLY | _O_BINARY, _SH_DENYNO, 0);
     reader = UniqueDescriptor(error == 0 ? descriptor : -1);
-    return error;
+    if (error != 0) {
+        return error;
+    }
+    FileFacts found{};
+    if (facts_of(reader.get(), found) != 0 || !same_file(found, expected)) {
+        reader.reset(-1);
+        return ESTALE;
+    }
+    return 0;
 }
+
+// Windows has no unnamed files; the copy is made under a name of its own.
+int create_unnamed_file(const Directory&, UniqueDescriptor& file) {
+    file.reset(-1);
+    return EOPNOTSUPP;
+}
+
+int link_unnamed_file(int, const Directory&, const std::string&) { return EOPNOTSUPP; }
 
 int read_at(int descriptor, char* bytes, std::size_t size, unsigned long long offset, std::size_t& got) {
     // The reader is the copy's own descriptor: moving its offset moves

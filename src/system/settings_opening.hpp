@@ -5,6 +5,7 @@
 // locked and checked, but not yet emptied: the settings layer keeps a copy of
 // what it holds first.
 
+#include <functional>
 #include <string>
 
 #include "system/directory_files.hpp"
@@ -29,15 +30,21 @@ struct OpenedSettingsFile {
     std::string found_name;  // its name there
 };
 
+// Called before the opening waits for another program to let go of its lease
+// on the file, with the longest the wait may last in seconds (-1: unknown).
+using LeaseWaitNotice = std::function<void(long seconds)>;
+
 // Opens the settings file `name`, relative to the current directory, for
 // writing; creates it when it is missing.
-OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock = lock_exclusively);
+OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock = lock_exclusively,
+                                      const LeaseWaitNotice& lease_wait = nullptr);
 
 // Empties the opened file: 0, or the errno of the failure.
 int empty_settings_file(const OpenedSettingsFile& opened);
 
 // After a refusal that came once the file was open: removes the file the run
-// created, while its name still leads to it; a file that existed is never
+// created, while its name still leads to it and no other process has it open
+// (another run may have opened it meanwhile); a file that existed is never
 // removed.
 void remove_created_settings_file(OpenedSettingsFile& opened);
 

@@ -23,8 +23,10 @@
 //   emptied; a run that cannot lock it is refused, naming whether another
 //   run or another process holds the lock. A file system without locks is
 //   written unlocked (lock_and_look_again).
-// - A refused run removes the qel.ini it created; an existing file is never
-//   removed (remove_created_settings_file).
+// - A refused run removes the qel.ini it created, but only while no other
+//   process has it open, which a write lease proves, and nothing has been
+//   written to it; an existing file is never removed
+//   (remove_created_settings_file).
 // - The descriptors are never 0, 1 or 2 (above_standard).
 
 #include <fcntl.h>
@@ -33,6 +35,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -99,7 +103,21 @@ struct OpenedName {
 // Another process holds a lease on the regular file at the last name; opens
 // that very file blocking, which waits for the lease to be broken, as a
 // shell's redirection would. False when the name changed meanwhile.
-bool open_breaking_lease(const PathWalk& walk, OpenedName& opened) {
+// The longest a lease holder is given to let go, in seconds; -1 when the
+// system does not say.
+long lease_break_seconds() {
+    std::FILE* setting = std::fopen("/proc/sys/fs/lease-break-time", "r");
+    long seconds = -1;
+    if (setting != nullptr) {
+        if (std::fscanf(setting, "%ld", &seconds) != 1) {
+            seconds = -1;
+        }
+        std::fclose(setting);
+    }
+    return seconds;
+}
+
+bool open_breaking_lease(const PathWalk& walk, OpenedName& opened, const LeaseWaitNotice& lease_wait) {
     UniqueDescriptor looked_at = open_at(walk.directory(), walk.last_name().c_str(), O_PATH | O_NOFOLLOW);
     if (!looked_at) {
         return false;
@@ -107,6 +125,9 @@ bool open_breaking_lease(const PathWalk& walk, OpenedName& opened) {
     const struct stat status = status_of(looked_at.get());
     if (!S_ISREG(status.st_mode)) {
         return false;
+    }
+    if (lease_wait) {
+        lease_wait(lease_break_seconds());
     }
     // Through /proc the open reaches the file looked at, whatever the name
     // leads to by now; without /proc the name is opened and compared.
@@ -155,7 +176,7 @@ bool create_last_name(const PathWalk& walk, OpenedName& opened) {
 // Opens the last name of the walk for writing, or creates it; false when it
 // turned out to be a link that the walk has gone through since (the open
 // starts again at the new last name).
-bool open_or_create_last_name(PathWalk& walk, OpenedName& opened) {
+bool open_or_create_last_name(PathWalk& walk, OpenedName& opened, const LeaseWaitNotice& lease_wait) {
     for (int attempt = 0; attempt < open_attempts; ++attempt) {
         // Non-blocking: a FIFO without a reader is refused, not waited for.
         opened.file = open_at(walk.directory(), walk.last_name().c_str(), write_flags | O_NONBLOCK);
@@ -175,7 +196,7 @@ bool open_or_create_last_name(PathWalk& walk, OpenedName& opened) {
                 return false;
             case ENXIO: throw Refused{why_it_has_no_reader(walk)};
             case EWOULDBLOCK:
-                if (open_breaking_lease(walk, opened)) {
+                if (open_breaking_lease(walk, opened, lease_wait)) {
                     return true;
                 }
                 break;
@@ -276,7 +297,7 @@ struct stat lock_and_look_again(int file, LockCall lock) {
 
 int lock_exclusively(int descriptor) { return flock(descriptor, LOCK_EX | LOCK_NB); }
 
-OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock) {
+OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock, const LeaseWaitNotice& lease_wait) {
     OpenedSettingsFile result;
     result.name = name;
     OpenedName opened;
@@ -293,7 +314,7 @@ OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock) {
             if (FileProblem found = walk.to_last_name()) {
                 throw Refused{found};
             }
-        } while (!open_or_create_last_name(walk, opened));
+        } while (!open_or_create_last_name(walk, opened, lease_wait));
         result.file = std::move(opened.file);
         result.created = opened.created;
         result.found_name = walk.last_name();
@@ -326,13 +347,38 @@ int empty_settings_file(const OpenedSettingsFile& opened) {
     return ftruncate(opened.file.get(), 0) == 0 ? 0 : errno;
 }
 
+namespace {
+
+// Removes the file the run created while a write lease, which only a file
+// open nowhere else can get, keeps every other open out, and only while it
+// is still empty: bytes in it are another run's, which has written them and
+// gone. The lease-break signal is ignored meanwhile: an open that comes now
+// waits, and finds the file deleted.
+void remove_while_open_nowhere_else(int file, const Directory& directory, const std::string& name) {
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGIO, &ignore, &previous);
+    if (fcntl(file, F_SETLEASE, F_WRLCK) == 0) {
+        FileFacts now{};
+        if (facts_of(file, now) == 0 && now.size == 0) {
+            remove_name(directory, name);
+        }
+        fcntl(file, F_SETLEASE, F_UNLCK);
+    }
+    sigaction(SIGIO, &previous, nullptr);
+}
+
+}  // namespace
+
 void remove_created_settings_file(OpenedSettingsFile& opened) {
     if (opened.created && opened.file) {
         FileFacts created{};
         FileFacts now{};
         if (facts_of(opened.file.get(), created) == 0 && facts_at(opened.found_in, opened.found_name, now) == 0 &&
             same_file(now, created)) {
-            remove_name(opened.found_in, opened.found_name);
+            remove_while_open_nowhere_else(opened.file.get(), opened.found_in, opened.found_name);
         }
     }
     opened.file.reset(-1);

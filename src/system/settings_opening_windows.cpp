@@ -42,7 +42,8 @@ int errno_of(DWORD error) {
 // The share mode of the open is the lock; there is nothing more to take.
 int lock_exclusively(int) { return 0; }
 
-OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock) {
+// A lease is a POSIX matter: there is no wait to announce here.
+OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock, const LeaseWaitNotice&) {
     OpenedSettingsFile result;
     result.name = name;
     result.found_name = name;

@@ -1,13 +1,29 @@
 #pragma once
 
+#include <string_view>
+
 namespace qelini::os {
 
 // Sets the signals up for a dialogue: a console reader that goes away or a
-// file-size limit must not kill the run (both become write errors), and a
-// hang-up ends the input like its end, so the answers read so far are kept.
+// file-size limit must not kill the run (both become write errors), a
+// hang-up ends the input like its end, so the answers read so far are kept,
+// and Ctrl-C or SIGTERM first say where the settings are (the stop line),
+// remove the temporary copy being made, then end the run by that signal as
+// before. Signals that were ignored when the run started stay ignored.
 void prepare_signals();
 
 // Whether the terminal has hung up since prepare_signals().
 bool hang_up_received();
+
+// The line a stopped run writes on standard error ("qelini: ...\n"); it is
+// copied, so the handler never reads memory that changes under it. A line
+// longer than the handler's buffer is cut.
+void set_stop_line(std::string_view line);
+
+// A file the handler removes when the run is stopped (the temporary copy of
+// the old settings), by its name in the directory open on `directory`; -1
+// when there is none.
+void remove_when_stopped(int directory, std::string_view name);
+void keep_when_stopped();
 
 }  // namespace qelini::os

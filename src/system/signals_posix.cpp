@@ -1,6 +1,10 @@
+#include <fcntl.h>
 #include <signal.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 
 #include "system/signals.hpp"
 
@@ -9,25 +13,106 @@ namespace {
 
 volatile std::sig_atomic_t hang_up = 0;
 
+// What the stop handler reads: written only while the stop signals are
+// blocked, so the handler never sees half of a change.
+constexpr std::size_t line_capacity = 1024;
+char stop_line[line_capacity];
+std::size_t stop_line_length = 0;
+char temporary_name[256];
+int temporary_directory = -1;
+
 extern "C" void note_hang_up(int) { hang_up = 1; }
+
+extern "C" void stop(int signal_number) {
+    const int saved = errno;
+    if (temporary_directory >= 0) {
+        unlinkat(temporary_directory, temporary_name, 0);
+    }
+    for (std::size_t done = 0; done < stop_line_length;) {
+        const ssize_t n = ::write(2, stop_line + done, stop_line_length - done);
+        if (n <= 0) {
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    errno = saved;
+    // The caller sees a death by the signal, as if nothing had caught it.
+    signal(signal_number, SIG_DFL);
+    raise(signal_number);
+}
+
+bool ignored(int signal_number) {
+    struct sigaction action {};
+    return sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
+void catch_with(int signal_number, void (*handler)(int)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGINT);
+    sigaddset(&action.sa_mask, SIGTERM);
+    action.sa_flags = 0;  // no SA_RESTART: a waiting read returns, and sees the flag
+    sigaction(signal_number, &action, nullptr);
+}
+
+// Blocks the stop signals while the handler's data changes.
+class StopsHeld {
+public:
+    StopsHeld() {
+        sigset_t stops;
+        sigemptyset(&stops);
+        sigaddset(&stops, SIGINT);
+        sigaddset(&stops, SIGTERM);
+        sigprocmask(SIG_BLOCK, &stops, &previous_);
+    }
+    ~StopsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
+    StopsHeld(const StopsHeld&) = delete;
+    StopsHeld& operator=(const StopsHeld&) = delete;
+
+private:
+    sigset_t previous_{};
+};
 
 }  // namespace
 
 void prepare_signals() {
     std::signal(SIGPIPE, SIG_IGN);
     std::signal(SIGXFSZ, SIG_IGN);
-    // A run started under nohup keeps the hang-up ignored.
-    struct sigaction action {};
-    if (sigaction(SIGHUP, nullptr, &action) == 0 && action.sa_handler == SIG_IGN) {
-        return;
+    // A run started under nohup keeps the hang-up ignored, and one started
+    // in the background of a script keeps Ctrl-C ignored.
+    if (!ignored(SIGHUP)) {
+        catch_with(SIGHUP, note_hang_up);
     }
-    action = {};
-    action.sa_handler = note_hang_up;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = 0;  // no SA_RESTART: a waiting read returns, and sees the flag
-    sigaction(SIGHUP, &action, nullptr);
+    for (const int signal_number : {SIGINT, SIGTERM}) {
+        if (!ignored(signal_number)) {
+            catch_with(signal_number, stop);
+        }
+    }
 }
 
 bool hang_up_received() { return hang_up != 0; }
+
+void set_stop_line(std::string_view line) {
+    const StopsHeld held;
+    stop_line_length = line.size() < line_capacity ? line.size() : line_capacity;
+    std::memcpy(stop_line, line.data(), stop_line_length);
+}
+
+void remove_when_stopped(int directory, std::string_view name) {
+    const StopsHeld held;
+    if (name.size() >= sizeof temporary_name) {
+        temporary_directory = -1;
+        return;
+    }
+    std::memcpy(temporary_name, name.data(), name.size());
+    temporary_name[name.size()] = '\0';
+    temporary_directory = directory;
+}
+
+void keep_when_stopped() {
+    const StopsHeld held;
+    temporary_directory = -1;
+}
 
 }  // namespace qelini::os

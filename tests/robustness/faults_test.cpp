@@ -52,12 +52,21 @@ const std::string banner =
     "Welcome to the QEL.INI file creator\n\nqelini, written by the qelini developers\n\n"
     "This will overwrite any QEL.INI file in the current path\nTHIS SHOULD ONLY BE USED ON QEL v0.92 AND ABOVE!!\n\n";
 const std::string input_ended = "qelini: input ended before the dialogue was complete";
-const std::string answers_kept = "; qel.ini holds only the answers given so far\n";
+const std::string answers_kept = "; qel.ini holds only the answers given so far; there was no earlier qel.ini\n";
+const std::string old_kept =
+    "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n";
+const std::string old_whereabouts =
+    "the earlier settings are kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)";
+
+void put_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 std::string slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
+
+// Complete settings of an earlier run, which a run keeps as qel.ini.old.
+void write_old_settings(const fs::path& dir) { std::ofstream(dir / "qel.ini") << "gamemode 0\n" + later_records; }
 
 // A directory of the test's own, outside the run directory, for the targets
 // of links and other things the program must leave alone or write.
@@ -152,14 +161,18 @@ pid_t hold_lease(const fs::path& file) {
         action.sa_handler = [](int) { fcntl(leased, F_SETLEASE, F_UNLCK); };
         sigaction(SIGIO, &action, nullptr);
         const char status = fcntl(leased, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
-        (void)!write(ready[1], &status, 1);
+        if (write(ready[1], &status, 1) != 1) {
+            _exit(1);
+        }
         for (;;) {
             pause();
         }
     }
     close(ready[1]);
     char status = 'n';
-    (void)!read(ready[0], &status, 1);
+    if (read(ready[0], &status, 1) != 1) {
+        status = 'n';
+    }
     close(ready[0]);
     if (status != 'y') {
         kill(holder, SIGKILL);
@@ -167,6 +180,17 @@ pid_t hold_lease(const fs::path& file) {
         throw testing::RunSkipped("this file system gives no leases");
     }
     return holder;
+}
+
+// How long the system gives a lease holder, as the announcement of the wait
+// says it.
+std::string lease_wait_limit() {
+    std::ifstream setting("/proc/sys/fs/lease-break-time");
+    long seconds = -1;
+    if (setting >> seconds && seconds >= 0) {
+        return "at most " + std::to_string(seconds) + " seconds";
+    }
+    return "as long as the system allows";
 }
 
 std::vector<Fault> faults() {
@@ -236,7 +260,8 @@ std::vector<Fault> faults() {
          [](const testing::BinaryRun&, Outside& outside) { EXPECT_FALSE(fs::exists(outside.dir / "created")); }},
         {"the admin's own link",
          [](RunOptions& o, Outside& outside) {
-             std::ofstream(outside.dir / "target") << "old\n";
+             write_old_settings(outside.dir);
+             fs::rename(outside.dir / "qel.ini", outside.dir / "target");
              o.setup = "ln -s '" + (outside.dir / "target").string() + "' qel.ini";
          },
          preset_answers, 0, std::nullopt,
@@ -324,7 +349,8 @@ std::vector<Fault> faults() {
          [](RunOptions& o, Outside& outside) {
              const auto account = testing::unprivileged_account();
              fs::permissions(outside.dir, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
-             std::ofstream(outside.dir / "target") << "old\n";
+             write_old_settings(outside.dir);
+             fs::rename(outside.dir / "qel.ini", outside.dir / "target");
              give_away(outside.dir / "target", account);
              o.unprivileged = true;
              o.prepare = [&outside](const fs::path& run_dir) {
@@ -430,12 +456,13 @@ std::vector<Fault> faults() {
         {"a lease held by another process is waited for",
          [](RunOptions& o, Outside& outside) {
              o.prepare = [&outside](const fs::path& run_dir) {
-                 std::ofstream(run_dir / "qel.ini") << "gamemode 0\n";
+                 write_old_settings(run_dir);
                  keep_descriptor(outside, "holder", hold_lease(run_dir / "qel.ini"));
              };
          },
          preset_answers, 0, preset_records,
-         "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n",
+         "qelini: qel.ini is held by another program (a lease); waiting for it to let go, " + lease_wait_limit() +
+             "\n" + old_kept,
          [](const testing::BinaryRun&, Outside& outside) {
              const pid_t holder = kept_descriptor(outside, "holder");
              kill(holder, SIGKILL);
@@ -539,8 +566,6 @@ std::string row_name(const ::testing::TestParamInfo<Fault>& row) {
 
 INSTANTIATE_TEST_SUITE_P(Table, Faults, ::testing::ValuesIn(faults()), row_name);
 
-void write_old_settings(const fs::path& dir) { std::ofstream(dir / "qel.ini") << "gamemode 0\nlagpeak 1000\n"; }
-
 TEST(StoppedFromOutside, FewerThanABufferOfRecordsLeavesAnEmptiedFile) {
     InteractiveRun program(write_old_settings);
     program.type("1 1000 3\n");
@@ -549,6 +574,7 @@ TEST(StoppedFromOutside, FewerThanABufferOfRecordsLeavesAnEmptiedFile) {
     EXPECT_EQ(run.status, 128 + SIGTERM);
     EXPECT_EQ(run.settings, "") << "three records are still in the buffer; the old file was emptied";
     EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\n");
+    EXPECT_EQ(run.errors, old_kept + "qelini: stopped; " + old_whereabouts + "\n");
 }
 
 TEST(StoppedFromOutside, RecordsReachTheFileInWholeBuffers) {
@@ -570,6 +596,42 @@ TEST(StoppedFromOutside, RecordsReachTheFileInWholeBuffers) {
     EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\n");
 }
 
+// Ctrl-C says where the settings are and still ends the run by the signal;
+// without an earlier qel.ini it says that.
+TEST(StoppedFromOutside, CtrlCSaysWhereTheSettingsAre) {
+    struct Row {
+        const char* name;
+        std::function<void(const fs::path&)> prepare;
+        int signal_number;
+        std::string errors;
+        const char* files;
+    };
+    const Row rows[] = {
+        {"complete settings kept", write_old_settings, SIGINT, old_kept + "qelini: stopped; " + old_whereabouts + "\n",
+         "qel.ini\nqel.ini.old\n"},
+        {"no earlier file", {}, SIGINT, "qelini: stopped; there was no earlier qel.ini\n", "qel.ini\n"},
+        {"an empty earlier file", [](const fs::path& dir) { std::ofstream(dir / "qel.ini").flush(); }, SIGTERM,
+         "qelini: stopped; qel.ini was empty before this run\n", "qel.ini\n"},
+        {"incomplete settings kept",
+         [](const fs::path& dir) { std::ofstream(dir / "qel.ini") << "gamemode 1\nlagpeak 800\n"; }, SIGTERM,
+         "qelini: qel.ini held settings that are not complete; they were kept in qel.ini.partial (mv qel.ini.partial "
+         "qel.ini brings them back)\nqelini: stopped; the incomplete settings qel.ini held before are kept in "
+         "qel.ini.partial (mv qel.ini.partial qel.ini brings them back)\n",
+         "qel.ini\nqel.ini.partial\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        InteractiveRun program(row.prepare);
+        program.type("1 1000\n");
+        ASSERT_TRUE(program.wait_for_prompt("(Example 3) : "));
+        const auto run = program.stop_with(row.signal_number);
+        EXPECT_EQ(run.status, 128 + row.signal_number) << "the caller sees a death by the signal";
+        EXPECT_EQ(run.errors, row.errors);
+        EXPECT_EQ(run.files, row.files);
+        EXPECT_EQ(run.settings, "") << "the handler writes no record and flushes nothing";
+    }
+}
+
 TEST(HangUp, KeepsTheAnswersReadSoFarAndEndsLikeTheEndOfInput) {
     testing::BinaryRun run;
     try {
@@ -580,8 +642,7 @@ TEST(HangUp, KeepsTheAnswersReadSoFarAndEndsLikeTheEndOfInput) {
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.settings, "gamemode 1\nlagpeak 1000\nlagtimeout 30\n");
     EXPECT_EQ(run.errors,
-              "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n" +
-                  input_ended + answers_kept);
+              old_kept + input_ended + "; qel.ini holds only the answers given so far; " + old_whereabouts + "\n");
 }
 
 // Runs the program in `directory` with nothing on standard input and output
@@ -618,6 +679,52 @@ TEST(OverlappingRuns, TheSecondIsRefusedAndTheFirstKeepsItsRecords) {
     const auto run = first.finish();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.settings, preset_records);
+}
+
+// Pairs of runs started together in a directory without qel.ini: whichever
+// way they meet, no run ends with status 0 while its file is gone.
+TEST(OverlappingRuns, StartedTogetherNeverEndWithSuccessAndNoFile) {
+    char pattern[] = "/tmp/qelini-pairs-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path work = pattern;
+    put_file(work / "answers", preset_answers);
+    const auto command = testing::program_command();
+    int successes = 0;
+    for (int pair = 0; pair < 200; ++pair) {
+        const fs::path dir = work / std::to_string(pair);
+        fs::create_directory(dir);
+        pid_t runs[2];
+        for (pid_t& run : runs) {
+            run = fork();
+            if (run == 0) {
+                const int answers = open((work / "answers").c_str(), O_RDONLY);
+                const int null = open("/dev/null", O_WRONLY);
+                if (answers < 0 || null < 0 || dup2(answers, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 ||
+                    chdir(dir.c_str()) != 0) {
+                    _exit(126);
+                }
+                execl(command.back().c_str(), command.back().c_str(), static_cast<char*>(nullptr));
+                _exit(127);
+            }
+        }
+        int statuses[2] = {};
+        for (int i = 0; i < 2; ++i) {
+            int status = 0;
+            waitpid(runs[i], &status, 0);
+            statuses[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+        const bool file = fs::exists(dir / "qel.ini");
+        for (const int status : statuses) {
+            ASSERT_TRUE(status == 0 || status == 255) << "pair " << pair << ": status " << status;
+            ASSERT_FALSE(status == 0 && !file) << "pair " << pair << " ended with success and no qel.ini";
+            successes += status == 0 ? 1 : 0;
+        }
+        if (file && (statuses[0] == 0 || statuses[1] == 0)) {
+            ASSERT_EQ(slurp(dir / "qel.ini"), preset_records) << "pair " << pair;
+        }
+    }
+    EXPECT_GE(successes, 200) << "every pair has a run that writes the file";
+    fs::remove_all(work);
 }
 
 TEST(LostFile, QelIniDeletedDuringTheRunIsAFailure) {

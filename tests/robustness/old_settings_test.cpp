@@ -1,12 +1,16 @@
-// qel.ini.old through the real binary: made from the bytes about to be
-// emptied, replacing an older one, never through a link, with the old file's
-// owner and mode; not made for an empty file; a copy that cannot be made is
-// said and the run goes on as always.
+// What a run keeps of the qel.ini it is about to empty, through the real
+// binary: complete settings as qel.ini.old, anything else as
+// qel.ini.partial (qel.ini.old left alone), each replacing only the earlier
+// copy of its own name, never through a link, with the old file's owner and
+// mode; nothing for an empty or missing file. When the bytes cannot be kept
+// the run is refused and qel.ini is left exactly as it was.
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -25,98 +29,207 @@ using testing::RunOptions;
 
 const std::string answers = "1" + testing::later_answers;
 const std::string records = "gamemode 1\n" + testing::later_records;
+// What an earlier complete run left, and what a broken-off one leaves.
+const std::string complete = "gamemode 2\n" + testing::later_records;
+const std::string broken_off = "gamemode 1\nlagpeak 800\n";
 const std::string kept =
     "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n";
-const std::string not_kept = "qelini: the old settings could not be kept in qel.ini.old: ";
+const std::string kept_partial =
+    "qelini: qel.ini held settings that are not complete; they were kept in qel.ini.partial (mv qel.ini.partial "
+    "qel.ini brings them back)";
+const std::string refused = "qelini: cannot create qel.ini: ";
+const std::string ways_on = "keep qel.ini elsewhere and empty it (: > qel.ini) to go on\n";
 
 std::string slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// The bytes of qel.ini.old and what it is, seen after the run.
+void put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// A copy's bytes and what it is, seen after the run.
 struct Seen {
-    std::string bytes;
-    bool link = false;
+    std::optional<std::string> old_settings;      // qel.ini.old, when a file
+    std::optional<std::string> partial_settings;  // qel.ini.partial, when a file
+    bool old_is_link = false;
     unsigned mode = 0;
     unsigned uid = 0;
     unsigned qel_ini_uid = 0;
 };
 
-Seen run_and_look(RunOptions options, BinaryRun& run) {
+Seen run_and_look(RunOptions options, BinaryRun& run, const std::string& typed = answers) {
     Seen seen;
     options.inspect = [&seen](const fs::path& directory) {
         struct stat old_status {};
         struct stat settings_status {};
         if (lstat((directory / "qel.ini.old").c_str(), &old_status) == 0) {
-            seen.link = S_ISLNK(old_status.st_mode);
+            seen.old_is_link = S_ISLNK(old_status.st_mode);
             seen.mode = old_status.st_mode & 07777;
             seen.uid = old_status.st_uid;
-            seen.bytes = S_ISREG(old_status.st_mode) ? slurp(directory / "qel.ini.old") : "";
+            if (S_ISREG(old_status.st_mode)) {
+                seen.old_settings = slurp(directory / "qel.ini.old");
+            }
+        }
+        if (fs::is_regular_file(fs::symlink_status(directory / "qel.ini.partial"))) {
+            seen.partial_settings = slurp(directory / "qel.ini.partial");
         }
         if (stat((directory / "qel.ini").c_str(), &settings_status) == 0) {
             seen.qel_ini_uid = settings_status.st_uid;
         }
     };
-    run = testing::run_binary(answers, options);
+    run = testing::run_binary(typed, options);
     return seen;
 }
 
 struct Row {
     const char* name;
-    const char* setup;  // bash in the run directory
-    bool unprivileged;  // run as nobody (when the tests run as root)
-    const char* errors;
+    std::function<void(const fs::path&)> prepare;
+    const char* setup;  // bash in the run directory, after prepare
+    int status;
+    std::string errors;
     const char* files;
-    std::optional<std::string> old_settings;  // qel.ini.old afterwards, when a file
+    std::optional<std::string> settings;  // qel.ini afterwards
+    std::optional<std::string> old_settings;
+    std::optional<std::string> partial_settings;
+    bool unprivileged = false;  // run as nobody (when the tests run as root)
+    long file_size_limit = -1;
 };
 
-TEST(OldSettings, KeptReplacedLeftAloneOrSaidWhyNot) {
+std::function<void(const fs::path&)> with(std::string settings, std::optional<std::string> old = std::nullopt,
+                                          std::optional<std::string> partial = std::nullopt) {
+    return [settings, old, partial](const fs::path& dir) {
+        put(dir / "qel.ini", settings);
+        if (old) {
+            put(dir / "qel.ini.old", *old);
+        }
+        if (partial) {
+            put(dir / "qel.ini.partial", *partial);
+        }
+    };
+}
+
+TEST(OldSettings, TheLastCompleteSettingsAreNeverLost) {
+    // As the account that runs: the file is its own, the directory closed.
+    const std::string writes_complete_then_locks_the_directory =
+        "printf '%s' '" + complete + "' > qel.ini; chmod a-w .";
+    const std::string crlf_by_hand =
+        "noqelhelp 1\r\nlagpeak 900\r\nlagtimeout 30\r\nlagbare 60\r\n"
+        "qelsickremove 0\r\nlagpent 10\r\nlagsick 5\r\nqelmanageobservers 1\r\n"
+        "laginvisible\t1\r\nlagverbose 0\r\nlagslag 1\r\nlagsuicide 1\r\n";
+    const std::string padded = "; " + std::string(3000, '-') + "\n" + complete;
+    const std::string too_big(1024 * 1024 + 1, '\0');
     const Row rows[] = {
-        {"made from a file with bytes", "printf 'gamemode 0\\n' > qel.ini", false, kept.c_str(),
-         "qel.ini\nqel.ini.old\n", "gamemode 0\n"},
-        {"an older copy replaced", "printf 'gamemode 2\\n' > qel.ini; printf 'older\\n' > qel.ini.old", false,
-         kept.c_str(), "qel.ini\nqel.ini.old\n", "gamemode 2\n"},
-        {"none made for an empty file", ": > qel.ini; printf 'older\\n' > qel.ini.old", false, "",
-         "qel.ini\nqel.ini.old\n", "older\n"},
-        {"none made without a file", "printf 'older\\n' > qel.ini.old", false, "", "qel.ini\nqel.ini.old\n", "older\n"},
-        {"bytes without a line end are kept too", "printf 'x' > qel.ini", false, kept.c_str(), "qel.ini\nqel.ini.old\n",
-         "x"},
-        {"a directory named qel.ini.old", "printf 'gamemode 0\\n' > qel.ini; mkdir qel.ini.old", false,
-         "qelini: the old settings could not be kept in qel.ini.old: Is a directory; qel.ini is emptied all the "
-         "same\n",
-         "qel.ini\nqel.ini.old\n", std::nullopt},
-        {"a directory nobody may write in", "printf 'gamemode 0\\n' > qel.ini; chmod a-w .", true,
-         "qelini: the old settings could not be kept in qel.ini.old: Permission denied; qel.ini is emptied all the "
-         "same\n",
-         "qel.ini\n", std::nullopt},
+        {"complete settings kept as qel.ini.old", with(complete), "", 0, kept, "qel.ini\nqel.ini.old\n", records,
+         complete, std::nullopt},
+        {"an older complete copy replaced", with(complete, "older\n"), "", 0, kept, "qel.ini\nqel.ini.old\n", records,
+         complete, std::nullopt},
+        {"settings edited by hand, CR LF, any order", with(crlf_by_hand), "", 0, kept, "qel.ini\nqel.ini.old\n",
+         records, crlf_by_hand, std::nullopt},
+        {"what a broken-off run left goes to qel.ini.partial", with(broken_off, complete), "", 0,
+         kept_partial + "; qel.ini.old was left as it was\n", "qel.ini\nqel.ini.old\nqel.ini.partial\n", records,
+         complete, broken_off},
+        {"an older partial copy replaced, no qel.ini.old", with("x", std::nullopt, "older\n"), "", 0,
+         kept_partial + "\n", "qel.ini\nqel.ini.partial\n", records, std::nullopt, "x"},
+        {"exactly the size limit is kept", with(std::string(1024 * 1024, '\0')), "", 0, kept_partial + "\n",
+         "qel.ini\nqel.ini.partial\n", records, std::nullopt, std::string(1024 * 1024, '\0')},
+        {"none made for an empty file", with("", "older\n"), "", 0, "", "qel.ini\nqel.ini.old\n", records, "older\n",
+         std::nullopt},
+        {"none made without a file",
+         {},
+         "printf 'older\\n' > qel.ini.old",
+         0,
+         "",
+         "qel.ini\nqel.ini.old\n",
+         records,
+         "older\n",
+         std::nullopt},
+        {"a directory named qel.ini.old: refused, qel.ini left as it was", with(complete), "mkdir qel.ini.old", 255,
+         refused +
+             "what it holds cannot be kept in qel.ini.old (Is a directory), so it is left as it was; free some "
+             "space, move what is in the way of qel.ini.old, or " +
+             ways_on,
+         "qel.ini\nqel.ini.old\n", complete, std::nullopt, std::nullopt},
+        {"a directory nobody may write in: refused",
+         {},
+         writes_complete_then_locks_the_directory.c_str(),
+         255,
+         refused +
+             "what it holds cannot be kept in qel.ini.old (Permission denied), so it is left as it was; free "
+             "some space, move what is in the way of qel.ini.old, or " +
+             ways_on,
+         "qel.ini\n",
+         complete,
+         std::nullopt,
+         std::nullopt,
+         true},
+        {"a file-size limit below the copy: refused", with(padded), "", 255,
+         refused +
+             "what it holds cannot be kept in qel.ini.old (File too large), so it is left as it was; free some "
+             "space, move what is in the way of qel.ini.old, or " +
+             ways_on,
+         "qel.ini\n", padded, std::nullopt, std::nullopt, false, 2048},
+        {"a sparse file past the size limit: refused unread",
+         {},
+         "truncate -s 1048577 qel.ini",
+         255,
+         refused +
+             "it is 1048577 bytes long, more than any settings file (1048576 bytes at most), so it is neither "
+             "copied nor emptied; " +
+             ways_on,
+         "qel.ini\n",
+         too_big,
+         std::nullopt,
+         std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         RunOptions options;
+        options.prepare = row.prepare;
         options.setup = row.setup;
         options.unprivileged = row.unprivileged;
+        options.file_size_limit = row.file_size_limit;
         BinaryRun run;
-        const Seen seen = run_and_look(options, run);
-        EXPECT_EQ(run.status, 0) << "the copy never makes a run fail";
-        EXPECT_EQ(run.settings, records);
+        Seen seen;
+        try {
+            seen = run_and_look(options, run);
+        } catch (const testing::RunSkipped& skipped) {
+            if (geteuid() == 0) {
+                FAIL() << "as root every row must run: " << skipped.what();
+            }
+            continue;
+        }
+        EXPECT_EQ(run.status, row.status);
         EXPECT_EQ(run.errors, row.errors);
         EXPECT_EQ(run.files, row.files) << "no temporary file is left behind";
-        if (row.old_settings) {
-            EXPECT_FALSE(seen.link);
-            EXPECT_EQ(seen.bytes, *row.old_settings);
+        if (row.settings) {
+            EXPECT_EQ(run.settings, *row.settings);
+        }
+        EXPECT_EQ(seen.old_settings, row.old_settings);
+        EXPECT_EQ(seen.partial_settings, row.partial_settings);
+        EXPECT_FALSE(seen.old_is_link);
+        if (row.status != 0) {
+            EXPECT_NE(run.output.find("Error creating the QEL.INI file!!\n"), std::string::npos);
         }
     }
 }
 
-TEST(OldSettings, TheCopyHoldsTheOldBytes) {
+// Two runs broken off one after the other, the second given no input at all:
+// the settings of the last complete run are still in qel.ini.old.
+TEST(OldSettings, TwoBrokenOffRunsKeepTheLastCompleteSettings) {
     RunOptions options;
-    options.setup = "printf 'gamemode 2\\nlagpeak 800\\n' > qel.ini; printf 'older\\n' > qel.ini.old";
+    options.prepare = [](const fs::path& dir) {
+        put(dir / "qel.ini", complete);
+        const std::string first = "cd '" + dir.string() + "' && printf '1 800' | '" +
+                                  testing::program_command().back() + "' > /dev/null 2>&1";
+        EXPECT_EQ(WEXITSTATUS(std::system(first.c_str())), 1) << "the first run ends early";
+        EXPECT_EQ(slurp(dir / "qel.ini"), broken_off);
+    };
     BinaryRun run;
-    const Seen seen = run_and_look(options, run);
-    EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(seen.bytes, "gamemode 2\nlagpeak 800\n");
-    EXPECT_FALSE(seen.link);
+    const Seen seen = run_and_look(options, run, "");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(seen.old_settings, complete);
+    EXPECT_EQ(seen.partial_settings, broken_off);
+    EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\nqel.ini.partial\n");
 }
 
 TEST(OldSettings, APlantedLinkIsReplacedNeverFollowed) {
@@ -124,16 +237,17 @@ TEST(OldSettings, APlantedLinkIsReplacedNeverFollowed) {
     const int target = mkstemp(target_pattern);
     ASSERT_GE(target, 0);
     close(target);
-    std::ofstream(target_pattern) << "precious\n";
+    put(target_pattern, "precious\n");
     RunOptions options;
-    options.setup = std::string("printf 'gamemode 0\\n' > qel.ini; ln -s '") + target_pattern + "' qel.ini.old";
+    options.prepare = with(complete);
+    options.setup = std::string("ln -s '") + target_pattern + "' qel.ini.old";
     BinaryRun run;
     const Seen seen = run_and_look(options, run);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, kept);
     EXPECT_EQ(slurp(target_pattern), "precious\n") << "the link's target was written";
-    EXPECT_FALSE(seen.link) << "qel.ini.old is a file of its own now";
-    EXPECT_EQ(seen.bytes, "gamemode 0\n");
+    EXPECT_FALSE(seen.old_is_link) << "qel.ini.old is a file of its own now";
+    EXPECT_EQ(seen.old_settings, complete);
     fs::remove(target_pattern);
 }
 
@@ -145,17 +259,18 @@ TEST(OldSettings, OwnerAndModeAreTheOldFile) {
     }
     RunOptions options;
     options.setup_as_nobody = true;
-    options.setup = "printf 'gamemode 0\\n' > qel.ini; chmod 640 qel.ini";
     BinaryRun run;
     Seen seen;
+    options.setup =
+        "{ printf 'gamemode 0\\n'; printf '%s' '" + testing::later_records + "'; } > qel.ini; chmod 640 qel.ini";
     try {
         seen = run_and_look(options, run);
     } catch (const testing::RunSkipped& skipped) {
-        GTEST_SKIP() << skipped.what();
+        FAIL() << "as root this must run: " << skipped.what();
     }
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, kept);
-    EXPECT_EQ(seen.bytes, "gamemode 0\n");
+    EXPECT_EQ(seen.old_settings, "gamemode 0\n" + testing::later_records);
     EXPECT_EQ(seen.mode, 0640U);
     EXPECT_NE(seen.uid, 0U) << "the copy must not become root's";
     EXPECT_EQ(seen.uid, seen.qel_ini_uid) << "the copy has qel.ini's owner";

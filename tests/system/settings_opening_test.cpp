@@ -2,6 +2,7 @@
 // system without locks is written unlocked, a held lock and a failing lock
 // refuse, and the file is looked at again once locked.
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,6 +33,17 @@ int failing_lock(int) {
 int linking_lock(int descriptor) {
     if (link("qel.ini", "other-name") != 0) {
         ADD_FAILURE() << "cannot make the second name: " << std::strerror(errno);
+    }
+    return os::lock_exclusively(descriptor);
+}
+
+// Another run opens and locks the file this run has just created, before
+// this run's lock: the point where two runs started together meet.
+int another_run = -1;
+int lock_after_another_run(int descriptor) {
+    another_run = open("qel.ini", O_WRONLY | O_CLOEXEC);
+    if (another_run < 0 || flock(another_run, LOCK_EX | LOCK_NB) != 0) {
+        ADD_FAILURE() << "the other run cannot take the file: " << std::strerror(errno);
     }
     return os::lock_exclusively(descriptor);
 }
@@ -78,7 +90,7 @@ TEST_F(SettingsFileCreation, LockFailures) {
     for (const LockRow& row : rows) {
         SCOPED_TRACE(row.name);
         plant_old_settings();
-        fs::remove("qel.ini.old");
+        fs::remove("qel.ini.partial");
         lock_error = row.error;
         const SettingsDestination opened = create_named_settings_file("qel.ini", failing_lock);
         EXPECT_EQ(opened.refusal, row.reason);
@@ -87,11 +99,11 @@ TEST_F(SettingsFileCreation, LockFailures) {
             std::string reason;
             EXPECT_TRUE(opened.sink->close(reason)) << reason;
             EXPECT_EQ(slurp("qel.ini"), "") << "written unlocked, emptied first";
-            EXPECT_EQ(slurp("qel.ini.old"), "gamemode 0\n");
+            EXPECT_EQ(slurp("qel.ini.partial"), "gamemode 0\n") << "kept as incomplete settings";
         } else {
             EXPECT_FALSE(opened.sink);
             EXPECT_EQ(slurp("qel.ini"), "gamemode 0\n") << "a refused file is not emptied";
-            EXPECT_FALSE(fs::exists("qel.ini.old"));
+            EXPECT_FALSE(fs::exists("qel.ini.partial"));
         }
     }
 }
@@ -111,6 +123,24 @@ TEST_F(SettingsFileCreation, TheFileIsLookedAtAgainOnceLocked) {
     EXPECT_EQ(opened.refusal,
               "it has 2 names (hard links); writing it would change the file under its other names too");
     EXPECT_EQ(slurp("qel.ini"), "gamemode 0\n");
+}
+
+}  // namespace
+}  // namespace qelini
+
+namespace qelini {
+namespace {
+
+TEST_F(SettingsFileCreation, ARefusedRunLeavesTheFileAnotherRunHasOpen) {
+    const SettingsDestination opened = create_named_settings_file("qel.ini", lock_after_another_run);
+    EXPECT_FALSE(opened.sink);
+    EXPECT_EQ(opened.refusal, "a lock is held on it by another process");
+    struct stat named {};
+    struct stat held {};
+    ASSERT_EQ(stat("qel.ini", &named), 0) << "the file the other run writes was removed";
+    ASSERT_EQ(fstat(another_run, &held), 0);
+    EXPECT_EQ(named.st_ino, held.st_ino);
+    close(another_run);
 }
 
 }  // namespace
