@@ -232,6 +232,27 @@ TEST(OldSettings, TwoBrokenOffRunsKeepTheLastCompleteSettings) {
     EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\nqel.ini.partial\n");
 }
 
+// Without /proc (a chroot) and without root's power to link any open file,
+// the copy is made under a name of the run's own and renamed.
+TEST(OldSettings, KeptWithoutProcByAnAccountOfItsOwn) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "a mount namespace without /proc needs the tests to run as root";
+    }
+    setenv("QELINI_EMULATOR", QELINI_WITHOUT_PROC, 1);
+    RunOptions options;
+    options.setup_as_nobody = true;
+    options.setup = "printf '%s' '" + complete + "' > qel.ini";
+    BinaryRun run;
+    const Seen seen = run_and_look(options, run);
+    unsetenv("QELINI_EMULATOR");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.errors, kept);
+    EXPECT_EQ(run.settings, records);
+    EXPECT_EQ(seen.old_settings, complete);
+    EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\n") << "no temporary file is left behind";
+    EXPECT_EQ(seen.uid, seen.qel_ini_uid);
+}
+
 TEST(OldSettings, APlantedLinkIsReplacedNeverFollowed) {
     char target_pattern[] = "/tmp/qelini-old-target-XXXXXX";
     const int target = mkstemp(target_pattern);

@@ -1,0 +1,80 @@
+// Ctrl-C and SIGTERM through the real handler, in a child process: the stop
+// line on standard error, the temporary copy removed, and a death by the
+// signal for the caller.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "system/signals.hpp"
+
+namespace qelini {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+struct StopRow {
+    const char* name;
+    int signal_number;
+    bool registered;  // the temporary file is named to the handler
+    bool kept;        // and then handed over (renamed) before the signal
+    bool file_remains;
+};
+
+TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
+    const StopRow rows[] = {
+        {"Ctrl-C while copying", SIGINT, true, false, false},
+        {"SIGTERM while copying", SIGTERM, true, false, false},
+        {"SIGTERM after the copy is renamed", SIGTERM, true, true, true},
+        {"SIGTERM with nothing named", SIGTERM, false, false, true},
+    };
+    for (const StopRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        char pattern[] = "/tmp/qelini-stop-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const fs::path dir = pattern;
+        std::ofstream(dir / ".qel.ini.old.1.0") << "copy";
+        const pid_t child = fork();
+        if (child == 0) {
+            const int errors = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int directory = open(dir.c_str(), O_PATH | O_DIRECTORY);
+            if (errors < 0 || directory < 0 || dup2(errors, 2) < 0) {
+                _exit(126);
+            }
+            std::signal(row.signal_number, SIG_DFL);
+            os::prepare_signals();
+            os::set_stop_line("qelini: stopped; the earlier settings are kept in qel.ini.old\n");
+            if (row.registered) {
+                os::remove_when_stopped(directory, ".qel.ini.old.1.0");
+            }
+            if (row.kept) {
+                os::keep_when_stopped();
+            }
+            raise(row.signal_number);
+            _exit(0);  // not reached: the handler ends the process by the signal
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), row.signal_number);
+        EXPECT_EQ(slurp(dir / "stderr"), "qelini: stopped; the earlier settings are kept in qel.ini.old\n");
+        EXPECT_EQ(fs::exists(dir / ".qel.ini.old.1.0"), row.file_remains);
+        fs::remove_all(dir);
+    }
+}
+
+}  // namespace
+}  // namespace qelini
