@@ -238,6 +238,9 @@ TEST(OldSettings, KeptWithoutProcByAnAccountOfItsOwn) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "a mount namespace without /proc needs the tests to run as root";
     }
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the sanitizer's runtime cannot run without /proc";
+#endif
     setenv("QELINI_EMULATOR", QELINI_WITHOUT_PROC, 1);
     RunOptions options;
     options.setup_as_nobody = true;
