@@ -27,23 +27,19 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "binary_run.hpp"
+#include "file_bytes.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using qelini::testing::BinaryRun;
 using qelini::testing::RunOptions;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using qelini::testing::slurp;
 
 bool environment_flag(const char* name) {
     const char* value = std::getenv(name);

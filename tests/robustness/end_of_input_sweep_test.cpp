@@ -10,6 +10,7 @@
 
 #include "binary_run.hpp"
 #include "dialogue_model.hpp"
+#include "sample_answers.hpp"
 
 namespace qelini {
 namespace {
@@ -64,7 +65,7 @@ std::vector<Stream> streams() {
     custom.insert(custom.end(), later_questions.begin(), later_questions.end());
 
     return {
-        {"preset", "1 1000 3 60 1 4 1 1 1 0 1 1 0\n", preset},
+        {"preset", "1" + testing::later_answers, preset},
         {"custom with one rejected pass",
          "x\n1000ms\n100\n1.125\n0.875\nok\n0\n2000\n150\n1.5d1\nabc\ngo\n1\n1000\n2."
          "5\n60\n0\n10\n5\nyes\n1\n0\n1\n1\n0\n",

@@ -21,12 +21,12 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "binary_run.hpp"
+#include "file_bytes.hpp"
 #include "sample_answers.hpp"
 
 namespace qelini {
@@ -35,15 +35,19 @@ namespace {
 namespace fs = std::filesystem;
 using testing::accepted_pass;
 using testing::accepted_records;
+using testing::answers_from;
 using testing::InteractiveRun;
 using testing::later_answers;
 using testing::later_records;
 using testing::run_binary;
 using testing::RunOptions;
+using testing::slurp;
 using Input = RunOptions::Input;
 using Output = RunOptions::Output;
 
 const std::string preset_answers = "1" + later_answers;
+// The later answers after the one to lagpeak.
+const std::string after_lagpeak = answers_from(later_answers, 1);
 const std::string preset_records = "gamemode 1\n" + later_records;
 const std::string custom_answers = "x" + accepted_pass + later_answers;
 const std::string custom_records = accepted_records + later_records;
@@ -53,11 +57,6 @@ const std::string banner =
     "This will overwrite any QEL.INI file in the current path\nTHIS SHOULD ONLY BE USED ON QEL v0.92 AND ABOVE!!\n\n";
 const std::string input_ended = "qelini: input ended before the dialogue was complete";
 const std::string answers_kept = "; qel.ini holds only the answers given so far\n";
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // A directory of the test's own, outside the run directory, for the targets
 // of links and other things the program must leave alone or write.
@@ -202,8 +201,7 @@ std::vector<Fault> faults() {
          input_ended + " (cannot read standard input: Input/output error)" + answers_kept},
         {"standard input a non-blocking pipe, empty for a while",
          [](RunOptions& o, Outside&) { o.input = Input::nonblocking_pipe; }, custom_answers, 0, custom_records, ""},
-        {"a word longer than the answer word", [](RunOptions&, Outside&) {},
-         "1 " + cut_word + later_answers.substr(later_answers.find(" 3 ")), 0,
+        {"a word longer than the answer word", [](RunOptions&, Outside&) {}, "1 " + cut_word + after_lagpeak, 0,
          "gamemode 1\nlagpeak " + std::string(255, 'a') + "\n" + later_records.substr(later_records.find("lagtimeout")),
          "qelini: the answer to lagpeak was 300 bytes long; only its first 255 are written\n"},
 
@@ -403,10 +401,10 @@ std::vector<Fault> faults() {
         // Standard input.
         {"standard input is qel.ini",
          [](RunOptions& o, Outside&) {
-             o.setup = "printf '1 1000 3 60 1 4 1 1 1 0 1 1 0\\n' > qel.ini";
+             o.prepare = [](const fs::path& run_dir) { std::ofstream(run_dir / "qel.ini") << preset_answers; };
              o.input = Input::settings_file;
          },
-         "", 255, "1 1000 3 60 1 4 1 1 1 0 1 1 0\n", refused + "it is also the program's standard input\n",
+         "", 255, preset_answers, refused + "it is also the program's standard input\n",
          [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, "qel.ini\n"); }},
         {"standard input is a FIFO qel.ini",
          [](RunOptions& o, Outside&) {
@@ -614,7 +612,7 @@ TEST(OverlappingRuns, TheSecondIsRefusedAndTheFirstKeepsItsRecords) {
     EXPECT_EQ(slurp(first.directory() / "second.err"),
               "qelini: cannot create qel.ini: another run is writing it at this moment\n");
     fs::remove(first.directory() / "second.err");
-    first.type(later_answers.substr(5));
+    first.type(after_lagpeak);
     const auto run = first.finish();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.settings, preset_records);
@@ -625,7 +623,7 @@ TEST(LostFile, QelIniDeletedDuringTheRunIsAFailure) {
     program.type("1 1000\n");
     ASSERT_TRUE(program.wait_for_prompt("(Example 3) : "));
     fs::remove(program.directory() / "qel.ini");
-    program.type(later_answers.substr(5));
+    program.type(after_lagpeak);
     const auto run = program.finish();
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.errors,
@@ -640,7 +638,7 @@ TEST(LostFile, QelIniReplacedDuringTheRunIsAFailure) {
     std::ofstream(program.directory() / "other") << "other\n";
     fs::rename(program.directory() / "qel.ini", program.directory() / "moved");
     fs::rename(program.directory() / "other", program.directory() / "qel.ini");
-    program.type(later_answers.substr(5));
+    program.type(after_lagpeak);
     const auto run = program.finish();
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.errors,

@@ -7,13 +7,13 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "binary_run.hpp"
+#include "file_bytes.hpp"
 #include "sample_answers.hpp"
 
 namespace qelini {
@@ -22,17 +22,13 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BinaryRun;
 using testing::RunOptions;
+using testing::slurp;
 
 const std::string answers = "1" + testing::later_answers;
 const std::string records = "gamemode 1\n" + testing::later_records;
 const std::string kept =
     "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n";
 const std::string not_kept = "qelini: the old settings could not be kept in qel.ini.old: ";
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The bytes of qel.ini.old and what it is, seen after the run.
 struct Seen {

@@ -1,4 +1,5 @@
 #include "binary_run.hpp"
+#include "file_bytes.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -15,7 +16,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -24,11 +24,6 @@ namespace qelini::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void spill(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);

@@ -261,17 +261,11 @@ TEST(IoSeam, ConsoleOutputWrites) {
         write_calls = 0;
         testing::MemorySource input(answers);
         DescriptorSink output(1, planned_write);
-        testing::MemorySink errors;
-        std::string written;
-        int status = 0;
-        {
-            Console console(input, output, errors);
-            status = testing::run_keeping_records(console, written);
-        }
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(written, "gamemode 1\n" + later_records);
+        const auto run = testing::run_on(input, output);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.records, "gamemode 1\n" + later_records);
         EXPECT_EQ(file_bytes, expected_output.substr(0, row.bytes_shown));
-        EXPECT_EQ(errors.text, "");
+        EXPECT_EQ(run.errors, "");
     }
 }
 
@@ -343,19 +337,13 @@ TEST(IoSeam, StandardInputReads) {
         read_at = 0;
         DescriptorSource input(ready[0], planned_read);
         testing::MemorySink output;
-        testing::MemorySink errors;
-        std::string written;
-        int status = 0;
-        {
-            Console console(input, output, errors);
-            status = testing::run_keeping_records(console, written);
-        }
-        EXPECT_EQ(status, row.status);
-        EXPECT_EQ(written, row.records);
+        const auto run = testing::run_on(input, output);
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_EQ(run.records, row.records);
         const std::string message = row.message;
-        EXPECT_EQ(errors.text, message.empty()
-                                   ? ""
-                                   : "qelini: " + cut + message + "; qel.ini holds only the answers given so far\n");
+        EXPECT_EQ(run.errors, message.empty()
+                                  ? ""
+                                  : "qelini: " + cut + message + "; qel.ini holds only the answers given so far\n");
         EXPECT_EQ(read_at, row.steps.size()) << "a failed read is not tried again";
     }
     close(ready[0]);

@@ -8,17 +8,18 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "file_bytes.hpp"
 #include "system/system.hpp"
 
 namespace qelini {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::slurp;
 
 int lock_error = 0;
 int failing_lock(int) {
@@ -30,11 +31,6 @@ int failing_lock(int) {
 int linking_lock(int descriptor) {
     link("qel.ini", "other-name");
     return os::lock_exclusively(descriptor);
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class SettingsOpening : public ::testing::Test {
