@@ -161,13 +161,27 @@ void remove_work(const fs::path& work) {
     fs::remove_all(work, ignored);
 }
 
+Entry entry_of(const fs::path& path) {
+    std::error_code error;
+    switch (fs::symlink_status(path, error).type()) {
+        case fs::file_type::not_found: return Entry::absent;
+        case fs::file_type::regular: return Entry::file;
+        case fs::file_type::directory: return Entry::directory;
+        case fs::file_type::symlink: return Entry::link;
+        case fs::file_type::character:
+        case fs::file_type::block: return Entry::device;
+        default: return Entry::other;
+    }
+}
+
 BinaryRun collect(const fs::path& work, int wait_status, const rusage& usage) {
     BinaryRun run;
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     run.output = slurp(work / "stdout");
     run.errors = slurp(work / "stderr");
     const fs::path run_dir = work / "run";
-    if (fs::is_regular_file(fs::symlink_status(run_dir / "qel.ini"))) {
+    run.settings_entry = entry_of(run_dir / "qel.ini");
+    if (run.settings_entry == Entry::file) {
         run.settings = slurp(run_dir / "qel.ini");
     }
     std::vector<std::string> names;
