@@ -36,6 +36,7 @@
 
 #include "binary_run.hpp"
 #include "file_bytes.hpp"
+#include "first_difference.hpp"
 
 namespace {
 
@@ -66,10 +67,7 @@ std::string with_line_ends(std::string text) {
 
 // The bytes as od -c would show them around the first difference.
 std::string show_difference(const std::string& expected, const std::string& actual) {
-    std::size_t at = 0;
-    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
-        ++at;
-    }
+    const std::size_t at = qelini::testing::first_difference(expected, actual);
     auto excerpt = [at](const std::string& text) {
         const std::size_t from = at > 40 ? at - 40 : 0;
         std::string shown;
