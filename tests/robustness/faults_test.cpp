@@ -27,6 +27,7 @@
 
 #include "binary_run.hpp"
 #include "file_bytes.hpp"
+#include "repetition.hpp"
 #include "sample_answers.hpp"
 
 namespace qelini {
@@ -73,13 +74,7 @@ struct Outside {
 };
 
 // Records of rejected passes, as `yes`-like input makes them without end.
-std::string passes_records(std::size_t passes) {
-    std::string records;
-    for (std::size_t i = 0; i < passes; ++i) {
-        records += accepted_records;
-    }
-    return records;
-}
+std::string passes_records(std::size_t passes) { return testing::repeated(accepted_records, passes); }
 
 // The key of the record that holds byte `offset` of `records`.
 std::string key_at(const std::string& records, std::size_t offset) {
@@ -87,7 +82,7 @@ std::string key_at(const std::string& records, std::size_t offset) {
     return records.substr(start, records.find(' ', start) - start);
 }
 
-const RunOptions::Generated endless_passes{"x", " 1000 100 1.25 1.25 ok 0", 2000, ""};
+const RunOptions::Generated endless_passes{"x", testing::rejected_pass, 2000, ""};
 
 struct Fault {
     std::string name;
@@ -550,12 +545,8 @@ TEST(StoppedFromOutside, FewerThanABufferOfRecordsLeavesAnEmptiedFile) {
 }
 
 TEST(StoppedFromOutside, RecordsReachTheFileInWholeBuffers) {
-    const std::string rejected_pass = " 1000 100 1.25 1.25 ok 0";
     const int passes = 80;  // 80 four-line blocks of 59 bytes: more than 4096
-    std::string typed = "x";
-    for (int i = 0; i < passes; ++i) {
-        typed += rejected_pass;
-    }
+    const std::string typed = std::string("x").append(testing::repeated(testing::rejected_pass, passes));
     const std::string records = passes_records(passes);
     ASSERT_GT(records.size(), 4096U);
 

@@ -1,5 +1,6 @@
 #include "binary_run.hpp"
 #include "file_bytes.hpp"
+#include "repetition.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -71,10 +72,7 @@ void feed(int fd, const RunOptions::Generated& input) {
         return;
     }
     const std::size_t per_block = std::max<std::size_t>(1, 65536 / std::max<std::size_t>(1, input.repeated.size()));
-    std::string block;
-    for (std::size_t i = 0; i < per_block; ++i) {
-        block += input.repeated;
-    }
+    const std::string block = repeated(input.repeated, per_block);
     std::size_t left = input.times;
     for (; left >= per_block; left -= per_block) {
         if (!write_all(fd, block)) {
@@ -426,13 +424,9 @@ bool InteractiveRun::wait_for_prompt(const std::string& prompt, std::size_t time
     std::string last;
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string shown = slurp(work_ / "stdout");
-        std::size_t count = 0;
-        for (std::size_t at = shown.find(prompt); at != std::string::npos; at = shown.find(prompt, at + 1)) {
-            ++count;
-        }
         const bool ends_with_prompt =
             shown.size() >= prompt.size() && shown.compare(shown.size() - prompt.size(), prompt.size(), prompt) == 0;
-        if (ends_with_prompt && count == times && shown == last) {
+        if (ends_with_prompt && count_of(shown, prompt) == times && shown == last) {
             return true;
         }
         last = shown;

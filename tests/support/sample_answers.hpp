@@ -17,6 +17,9 @@ inline const std::string later_records =
 // One custom pass that is accepted, and its four records.
 inline const std::string accepted_pass = " 1000 100 1.25 1.25 ok 1";
 inline const std::string accepted_records = "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n";
+// The same pass rejected: it writes the same records, then a pass is asked
+// for again.
+inline const std::string rejected_pass = " 1000 100 1.25 1.25 ok 0";
 
 // Where answer number `index` (counted from 0) of `answers` starts and ends.
 inline std::pair<std::size_t, std::size_t> answer_bounds(const std::string& answers, std::size_t index) {

@@ -5,6 +5,7 @@
 
 #include "memory_dialogue.hpp"
 #include "record_value.hpp"
+#include "repetition.hpp"
 #include "sample_answers.hpp"
 
 namespace qelini {
@@ -13,7 +14,9 @@ namespace {
 using testing::accepted_pass;
 using testing::accepted_records;
 using testing::answers_from;
+using testing::count_of;
 using testing::later_records;
+using testing::rejected_pass;
 using testing::run_in_memory;
 using testing::value_of;
 using testing::with_answer;
@@ -21,14 +24,6 @@ using testing::with_answer;
 const std::string& preset_later = testing::later_answers;
 // The later answers after the one to lagpeak.
 const std::string after_lagpeak = answers_from(preset_later, 1);
-
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
 
 TEST(Answers, RemoveModeChoosesTextsAndIsWrittenAsConverted) {
     struct Case {
@@ -91,8 +86,7 @@ TEST(Answers, CustomPasses) {
         {"accepted at once", "x" + accepted_pass + preset_later, accepted_records + later_records},
         {"rejected, then accepted", "x 900 50 1.5 0.5 ok 0" + accepted_pass + preset_later,
          "pingmax 900\npingmin 50\nlaghelp_str 0.50\nlaghelp_rst -0.50\n" + accepted_records + later_records},
-        {"0 1000 rejects and answers the next pass",
-         with_answer("x" + accepted_pass, 6, "0") + accepted_pass + preset_later,
+        {"0 1000 rejects and answers the next pass", "x" + rejected_pass + accepted_pass + preset_later,
          accepted_records + accepted_records + later_records},
         {"10 accepts and the 0 answers lagpeak", "x" + accepted_pass + "0" + after_lagpeak,
          accepted_records + "lagpeak 0\n" + later_records.substr(later_records.find("lagtimeout"))},
