@@ -15,8 +15,9 @@
 //   expected_status    the exit status
 //   expected_stdout    standard output
 //   expected_stderr    standard error
-//   expected_qel.ini   qel.ini afterwards, which must then be a file (not a
-//                      directory, a device or a link: those have no bytes)
+//   expected_qel.ini   qel.ini afterwards, which must then be a file (not
+//                      absent, a directory, a device or a link: those have
+//                      no bytes to compare)
 //   expected_files     the names in the directory afterwards, one per line
 //
 // Environment: QELINI_CRLF=1 expects every line end of the expected files as
@@ -238,7 +239,8 @@ int main(int argc, char** argv) {
         if (run.settings_entry == Entry::file) {
             compare("qel.ini", with_line_ends(read("expected_qel.ini")), run.settings);
         } else {
-            // Its bytes would compare equal to any empty expectation.
+            // Such a qel.ini has no bytes: an empty expectation would pass
+            // whatever it is.
             std::cout << "FAIL: expected_qel.ini is there, but qel.ini is " << described(run.settings_entry)
                       << " after the run: only a file's bytes are compared\n";
             ++failures;
