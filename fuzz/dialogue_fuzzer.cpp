@@ -2,14 +2,11 @@
 // the independent model: every record, standard error, the whole console
 // text and the exit status.
 #include <cstdint>
-#include <memory>
 #include <string>
 
-#include "dialogue/driver.hpp"
 #include "dialogue_model.hpp"
 #include "fuzz_report.hpp"
-#include "memory_console.hpp"
-#include "memory_settings.hpp"
+#include "memory_dialogue.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string typed(reinterpret_cast<const char*>(data), size);
@@ -17,23 +14,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Blocks as small as the input's first byte says, so that words and
     // look-aheads straddle them.
     testing::MemorySource source(typed, size > 0 ? 1 + data[0] % 64 * 64 : 1);
-    testing::MemorySink output_sink;
-    testing::MemorySink errors_sink;
-    std::string records;
-    int status = 0;
-    {
-        Console console(source, output_sink, errors_sink);
-        status = run_program(console, [&records] {
-            SettingsDestination destination;
-            destination.sink = std::make_unique<MemorySettings>(records);
-            return destination;
-        });
-    }
+    testing::MemorySink output;
+    const testing::RunResult run = testing::run_on(source, output);
     const model::Prediction expected = model::predict(typed);
-    fuzzing::expect_same("the records", model::file_text(expected.records), records);
-    fuzzing::expect_same("standard error", model::error_text(expected), errors_sink.text);
-    fuzzing::expect_same("the exit status", std::to_string(expected.status), std::to_string(status));
+    fuzzing::expect_same("the records", model::file_text(expected.records), run.records);
+    fuzzing::expect_same("standard error", model::error_text(expected), run.errors);
+    fuzzing::expect_same("the exit status", std::to_string(expected.status), std::to_string(run.status));
     fuzzing::expect_same(("the console text (the input ran out at " + expected.last_question + ")").c_str(),
-                         expected.output, output_sink.text);
+                         expected.output, output.text);
     return 0;
 }

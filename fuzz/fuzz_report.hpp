@@ -4,15 +4,14 @@
 #include <cstdlib>
 #include <string>
 
+#include "first_difference.hpp"
+
 namespace qelini::fuzzing {
 
 // Prints where what the program did and what the model predicts first differ,
 // then aborts so that the fuzzer keeps the input.
 [[noreturn]] inline void report_difference(const char* what, const std::string& expected, const std::string& actual) {
-    std::size_t at = 0;
-    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
-        ++at;
-    }
+    const std::size_t at = testing::first_difference(expected, actual);
     const std::size_t from = at > 60 ? at - 60 : 0;
     std::fprintf(stderr,
                  "qelini fuzzer: %s differs from the model at byte %zu\n--- expected (model):\n%s\n--- actual "

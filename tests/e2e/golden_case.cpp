@@ -15,35 +15,37 @@
 //   expected_status    the exit status
 //   expected_stdout    standard output
 //   expected_stderr    standard error
-//   expected_qel.ini   qel.ini afterwards
+//   expected_qel.ini   qel.ini afterwards, which must then be a file (not
+//                      absent, a directory, a device or a link: those have
+//                      no bytes to compare)
 //   expected_files     the names in the directory afterwards, one per line
 //
 // Environment: QELINI_CRLF=1 expects every line end of the expected files as
 // CR LF (Windows text files and console); QELINI_RECORD=1 writes what the run
-// did into the case folder instead of comparing (review the diff before
+// did into the expected_* files the case folder has, or into all of them for
+// a folder that has none yet, instead of comparing (review the diff before
 // committing). Exit status 77 means skipped.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
+#include <map>
 #include <set>
 #include <sstream>
 #include <string>
 
 #include "binary_run.hpp"
+#include "file_bytes.hpp"
+#include "first_difference.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
 using qelini::testing::BinaryRun;
+using qelini::testing::Entry;
 using qelini::testing::RunOptions;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using qelini::testing::slurp;
 
 bool environment_flag(const char* name) {
     const char* value = std::getenv(name);
@@ -66,10 +68,7 @@ std::string with_line_ends(std::string text) {
 
 // The bytes as od -c would show them around the first difference.
 std::string show_difference(const std::string& expected, const std::string& actual) {
-    std::size_t at = 0;
-    while (at < expected.size() && at < actual.size() && expected[at] == actual[at]) {
-        ++at;
-    }
+    const std::size_t at = qelini::testing::first_difference(expected, actual);
     auto excerpt = [at](const std::string& text) {
         const std::size_t from = at > 40 ? at - 40 : 0;
         std::string shown;
@@ -127,6 +126,62 @@ std::string case_folder_fault(const fs::path& case_dir, bool recording) {
     return compared == 0 && !recording ? "nothing to compare in " + case_dir.string() + " (no expected_* file)" : "";
 }
 
+std::set<std::string> expectations_in(const fs::path& case_dir) {
+    std::set<std::string> present;
+    for (const auto& name : expectations) {
+        if (fs::exists(fs::symlink_status(case_dir / name))) {
+            present.insert(name);
+        }
+    }
+    return present;
+}
+
+// "a directory", "a link", ...: what qel.ini was after a run that did not
+// leave it a file.
+std::string described(Entry entry) {
+    switch (entry) {
+        case Entry::absent: return "absent";
+        case Entry::file: return "a file";
+        case Entry::directory: return "a directory";
+        case Entry::link: return "a link";
+        case Entry::device: return "a device";
+        case Entry::other: return "neither a file, a directory, a link nor a device";
+    }
+    return "";
+}
+
+// Writes what the run did into the expectations the case has, or into all of
+// them for a case that has none yet, so that recording every case again
+// adds nothing. qel.ini's bytes are kept only where the run left a file; an
+// expected_qel.ini where it did not is removed.
+bool record(const fs::path& case_dir, const BinaryRun& run) {
+    std::set<std::string> recorded = expectations_in(case_dir);
+    const bool new_case = recorded.empty();
+    if (new_case) {
+        recorded = expectations;
+    }
+    const std::map<std::string, std::string> results = {
+        {"expected_status", std::to_string(run.status) + "\n"},
+        {"expected_stdout", run.output},
+        {"expected_stderr", run.errors},
+        {"expected_qel.ini", run.settings},
+        {"expected_files", run.files},
+    };
+    bool written = true;
+    for (const auto& name : recorded) {
+        if (name == "expected_qel.ini" && run.settings_entry != Entry::file) {
+            if (!new_case) {
+                fs::remove(case_dir / name);
+                std::cerr << "qelini_golden_case: removed " << (case_dir / name).string() << ": qel.ini is "
+                          << described(run.settings_entry) << " after the run\n";
+            }
+            continue;
+        }
+        written = write_file(case_dir / name, results.at(name)) && written;
+    }
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -161,16 +216,7 @@ int main(int argc, char** argv) {
     }
 
     if (recording) {
-        bool written = write_file(case_dir / "expected_status", std::to_string(run.status) + "\n") &&
-                       write_file(case_dir / "expected_stdout", run.output) &&
-                       write_file(case_dir / "expected_stderr", run.errors) &&
-                       write_file(case_dir / "expected_files", run.files);
-        if (run.files.find("qel.ini\n") != std::string::npos) {
-            written = written && write_file(case_dir / "expected_qel.ini", run.settings);
-        } else {
-            fs::remove(case_dir / "expected_qel.ini");  // no stale expectation
-        }
-        return written ? 0 : 1;
+        return record(case_dir, run) ? 0 : 1;
     }
 
     int failures = 0;
@@ -190,7 +236,15 @@ int main(int argc, char** argv) {
         compare("standard error", with_line_ends(read("expected_stderr")), run.errors);
     }
     if (has("expected_qel.ini")) {
-        compare("qel.ini", with_line_ends(read("expected_qel.ini")), run.settings);
+        if (run.settings_entry == Entry::file) {
+            compare("qel.ini", with_line_ends(read("expected_qel.ini")), run.settings);
+        } else {
+            // Such a qel.ini has no bytes: an empty expectation would pass
+            // whatever it is.
+            std::cout << "FAIL: expected_qel.ini is there, but qel.ini is " << described(run.settings_entry)
+                      << " after the run: only a file's bytes are compared\n";
+            ++failures;
+        }
     }
     if (has("expected_files")) {
         compare("the directory's names", read("expected_files"), run.files);

@@ -21,12 +21,13 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
 
 #include "binary_run.hpp"
+#include "file_bytes.hpp"
+#include "repetition.hpp"
 #include "sample_answers.hpp"
 
 namespace qelini {
@@ -35,15 +36,19 @@ namespace {
 namespace fs = std::filesystem;
 using testing::accepted_pass;
 using testing::accepted_records;
+using testing::answers_from;
 using testing::InteractiveRun;
 using testing::later_answers;
 using testing::later_records;
 using testing::run_binary;
 using testing::RunOptions;
+using testing::slurp;
 using Input = RunOptions::Input;
 using Output = RunOptions::Output;
 
 const std::string preset_answers = "1" + later_answers;
+// The later answers after the one to lagpeak.
+const std::string after_lagpeak = answers_from(later_answers, 1);
 const std::string preset_records = "gamemode 1\n" + later_records;
 const std::string custom_answers = "x" + accepted_pass + later_answers;
 const std::string custom_records = accepted_records + later_records;
@@ -57,13 +62,6 @@ const std::string old_kept =
     "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n";
 const std::string old_whereabouts =
     "the earlier settings are kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)";
-
-void put_file(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // Complete settings of an earlier run, which a run keeps as qel.ini.old.
 void write_old_settings(const fs::path& dir) { std::ofstream(dir / "qel.ini") << "gamemode 0\n" + later_records; }
@@ -83,13 +81,7 @@ struct Outside {
 };
 
 // Records of rejected passes, as `yes`-like input makes them without end.
-std::string passes_records(std::size_t passes) {
-    std::string records;
-    for (std::size_t i = 0; i < passes; ++i) {
-        records += accepted_records;
-    }
-    return records;
-}
+std::string passes_records(std::size_t passes) { return testing::repeated(accepted_records, passes); }
 
 // The key of the record that holds byte `offset` of `records`.
 std::string key_at(const std::string& records, std::size_t offset) {
@@ -97,7 +89,7 @@ std::string key_at(const std::string& records, std::size_t offset) {
     return records.substr(start, records.find(' ', start) - start);
 }
 
-const RunOptions::Generated endless_passes{"x", " 1000 100 1.25 1.25 ok 0", 2000, ""};
+const RunOptions::Generated endless_passes{"x", testing::rejected_pass, 2000, ""};
 
 struct Fault {
     std::string name;
@@ -226,8 +218,7 @@ std::vector<Fault> faults() {
          input_ended + " (cannot read standard input: Input/output error)" + answers_kept},
         {"standard input a non-blocking pipe, empty for a while",
          [](RunOptions& o, Outside&) { o.input = Input::nonblocking_pipe; }, custom_answers, 0, custom_records, ""},
-        {"a word longer than the answer word", [](RunOptions&, Outside&) {},
-         "1 " + cut_word + later_answers.substr(later_answers.find(" 3 ")), 0,
+        {"a word longer than the answer word", [](RunOptions&, Outside&) {}, "1 " + cut_word + after_lagpeak, 0,
          "gamemode 1\nlagpeak " + std::string(255, 'a') + "\n" + later_records.substr(later_records.find("lagtimeout")),
          "qelini: the answer to lagpeak was 300 bytes long; only its first 255 are written\n"},
 
@@ -429,10 +420,10 @@ std::vector<Fault> faults() {
         // Standard input.
         {"standard input is qel.ini",
          [](RunOptions& o, Outside&) {
-             o.setup = "printf '1 1000 3 60 1 4 1 1 1 0 1 1 0\\n' > qel.ini";
+             o.prepare = [](const fs::path& run_dir) { std::ofstream(run_dir / "qel.ini") << preset_answers; };
              o.input = Input::settings_file;
          },
-         "", 255, "1 1000 3 60 1 4 1 1 1 0 1 1 0\n", refused + "it is also the program's standard input\n",
+         "", 255, preset_answers, refused + "it is also the program's standard input\n",
          [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, "qel.ini\n"); }},
         {"standard input is a FIFO qel.ini",
          [](RunOptions& o, Outside&) {
@@ -578,12 +569,8 @@ TEST(StoppedFromOutside, FewerThanABufferOfRecordsLeavesAnEmptiedFile) {
 }
 
 TEST(StoppedFromOutside, RecordsReachTheFileInWholeBuffers) {
-    const std::string rejected_pass = " 1000 100 1.25 1.25 ok 0";
     const int passes = 80;  // 80 four-line blocks of 59 bytes: more than 4096
-    std::string typed = "x";
-    for (int i = 0; i < passes; ++i) {
-        typed += rejected_pass;
-    }
+    const std::string typed = std::string("x").append(testing::repeated(testing::rejected_pass, passes));
     const std::string records = passes_records(passes);
     ASSERT_GT(records.size(), 4096U);
 
@@ -675,7 +662,7 @@ TEST(OverlappingRuns, TheSecondIsRefusedAndTheFirstKeepsItsRecords) {
     EXPECT_EQ(slurp(first.directory() / "second.err"),
               "qelini: cannot create qel.ini: another run is writing it at this moment\n");
     fs::remove(first.directory() / "second.err");
-    first.type(later_answers.substr(5));
+    first.type(after_lagpeak);
     const auto run = first.finish();
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.settings, preset_records);
@@ -687,7 +674,7 @@ TEST(OverlappingRuns, StartedTogetherNeverEndWithSuccessAndNoFile) {
     char pattern[] = "/tmp/qelini-pairs-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path work = pattern;
-    put_file(work / "answers", preset_answers);
+    testing::put(work / "answers", preset_answers);
     const auto command = testing::program_command();
     int successes = 0;
     for (int pair = 0; pair < 200; ++pair) {
@@ -732,7 +719,7 @@ TEST(LostFile, QelIniDeletedDuringTheRunIsAFailure) {
     program.type("1 1000\n");
     ASSERT_TRUE(program.wait_for_prompt("(Example 3) : "));
     fs::remove(program.directory() / "qel.ini");
-    program.type(later_answers.substr(5));
+    program.type(after_lagpeak);
     const auto run = program.finish();
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.errors,
@@ -747,7 +734,7 @@ TEST(LostFile, QelIniReplacedDuringTheRunIsAFailure) {
     std::ofstream(program.directory() / "other") << "other\n";
     fs::rename(program.directory() / "qel.ini", program.directory() / "moved");
     fs::rename(program.directory() / "other", program.directory() / "qel.ini");
-    program.type(later_answers.substr(5));
+    program.type(after_lagpeak);
     const auto run = program.finish();
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.errors,

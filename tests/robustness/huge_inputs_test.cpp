@@ -45,7 +45,7 @@ void expect_flat_memory(const BinaryRun& run) {
 }
 
 TEST(HugeInputs, AHundredMegabyteWordIsCutToItsFirst255CharactersAndSaysSo) {
-    const Generated input{"1 ", "a", hundred_megabytes, later_answers.substr(later_answers.find(" 3 "))};
+    const Generated input{"1 ", "a", hundred_megabytes, testing::answers_from(later_answers, 1)};
     const auto run = run_on(input);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.settings, "gamemode 1\nlagpeak " + std::string(255, 'a') + "\n" +

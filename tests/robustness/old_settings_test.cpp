@@ -11,13 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "binary_run.hpp"
+#include "file_bytes.hpp"
 #include "sample_answers.hpp"
 
 namespace qelini {
@@ -26,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::BinaryRun;
 using testing::RunOptions;
+using testing::put;
+using testing::slurp;
 
 const std::string answers = "1" + testing::later_answers;
 const std::string records = "gamemode 1\n" + testing::later_records;
@@ -39,13 +41,6 @@ const std::string kept_partial =
     "qel.ini brings them back)";
 const std::string refused = "qelini: cannot create qel.ini: ";
 const std::string ways_on = "keep qel.ini elsewhere and empty it (: > qel.ini) to go on\n";
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-void put(const fs::path& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
 // A copy's bytes and what it is, seen after the run.
 struct Seen {

@@ -1,4 +1,6 @@
 #include "binary_run.hpp"
+#include "file_bytes.hpp"
+#include "repetition.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -15,7 +17,6 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -24,11 +25,6 @@ namespace qelini::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 void spill(const fs::path& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -76,10 +72,7 @@ void feed(int fd, const RunOptions::Generated& input) {
         return;
     }
     const std::size_t per_block = std::max<std::size_t>(1, 65536 / std::max<std::size_t>(1, input.repeated.size()));
-    std::string block;
-    for (std::size_t i = 0; i < per_block; ++i) {
-        block += input.repeated;
-    }
+    const std::string block = repeated(input.repeated, per_block);
     std::size_t left = input.times;
     for (; left >= per_block; left -= per_block) {
         if (!write_all(fd, block)) {
@@ -166,13 +159,27 @@ void remove_work(const fs::path& work) {
     fs::remove_all(work, ignored);
 }
 
+Entry entry_of(const fs::path& path) {
+    std::error_code error;
+    switch (fs::symlink_status(path, error).type()) {
+        case fs::file_type::not_found: return Entry::absent;
+        case fs::file_type::regular: return Entry::file;
+        case fs::file_type::directory: return Entry::directory;
+        case fs::file_type::symlink: return Entry::link;
+        case fs::file_type::character:
+        case fs::file_type::block: return Entry::device;
+        default: return Entry::other;
+    }
+}
+
 BinaryRun collect(const fs::path& work, int wait_status, const rusage& usage) {
     BinaryRun run;
     run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
     run.output = slurp(work / "stdout");
     run.errors = slurp(work / "stderr");
     const fs::path run_dir = work / "run";
-    if (fs::is_regular_file(fs::symlink_status(run_dir / "qel.ini"))) {
+    run.settings_entry = entry_of(run_dir / "qel.ini");
+    if (run.settings_entry == Entry::file) {
         run.settings = slurp(run_dir / "qel.ini");
     }
     std::vector<std::string> names;
@@ -421,13 +428,9 @@ bool InteractiveRun::wait_for_prompt(const std::string& prompt, std::size_t time
     std::string last;
     while (std::chrono::steady_clock::now() < deadline) {
         const std::string shown = slurp(work_ / "stdout");
-        std::size_t count = 0;
-        for (std::size_t at = shown.find(prompt); at != std::string::npos; at = shown.find(prompt, at + 1)) {
-            ++count;
-        }
         const bool ends_with_prompt =
             shown.size() >= prompt.size() && shown.compare(shown.size() - prompt.size(), prompt.size(), prompt) == 0;
-        if (ends_with_prompt && count == times && shown == last) {
+        if (ends_with_prompt && count_of(shown, prompt) == times && shown == last) {
             return true;
         }
         last = shown;

@@ -10,13 +10,17 @@
 
 namespace qelini::testing {
 
+// What a name in the run directory is, seen without following a link.
+enum class Entry { absent, file, directory, link, device, other };
+
 // What one run of the built qelini binary did, in a fresh empty directory.
 struct BinaryRun {
     int status = -1;  // exit status, or 128 + signal number
     std::string output;
     std::string errors;
-    std::string settings;  // qel.ini afterwards
-    std::string files;     // names left in the directory, one per line, sorted
+    std::string settings;  // qel.ini afterwards, when it is a file; else empty
+    Entry settings_entry = Entry::absent;
+    std::string files;  // names left in the directory, one per line, sorted
     long peak_rss_kib = 0;
 };
 

@@ -24,7 +24,7 @@ struct MemoryDialogue {
 // The outcome of a whole run in memory.
 struct RunResult {
     int status = 0;
-    std::string output;
+    std::string output;  // set by run_in_memory
     std::string errors;
     std::string records;
 };
@@ -38,17 +38,25 @@ inline int run_keeping_records(Console& console, std::string& records) {
     });
 }
 
-inline RunResult run_in_memory(const std::string& typed) {
+// The whole program on a console of `input` and `output`, its standard error
+// and records kept in the result; the console is flushed and gone when this
+// returns, so `output` holds everything.
+inline RunResult run_on(ByteSource& input, ByteSink& output) {
     RunResult result;
-    int status = 0;
+    MemorySink errors;
     {
-        MemoryConsole console(typed);
-        status = run_keeping_records(console.console, result.records);
-        console.console.flush();
-        result.output = console.output.text;
-        result.errors = console.errors.text;
+        Console console(input, output, errors);
+        result.status = run_keeping_records(console, result.records);
     }
-    result.status = status;
+    result.errors = errors.text;
+    return result;
+}
+
+inline RunResult run_in_memory(const std::string& typed) {
+    MemorySource input(typed);
+    MemorySink output;
+    RunResult result = run_on(input, output);
+    result.output = output.text;
     return result;
 }
 

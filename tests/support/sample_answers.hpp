@@ -1,6 +1,9 @@
 #pragma once
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace qelini::testing {
 
@@ -14,5 +17,34 @@ inline const std::string later_records =
 // One custom pass that is accepted, and its four records.
 inline const std::string accepted_pass = " 1000 100 1.25 1.25 ok 1";
 inline const std::string accepted_records = "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n";
+// The same pass rejected: it writes the same records, then a pass is asked
+// for again.
+inline const std::string rejected_pass = " 1000 100 1.25 1.25 ok 0";
+
+// Where answer number `index` (counted from 0) of `answers` starts and ends.
+inline std::pair<std::size_t, std::size_t> answer_bounds(const std::string& answers, std::size_t index) {
+    const char* blanks = " \t\r\n";
+    std::size_t start = answers.find_first_not_of(blanks);
+    for (std::size_t i = 0; i < index && start != std::string::npos; ++i) {
+        start = answers.find_first_not_of(blanks, answers.find_first_of(blanks, start));
+    }
+    if (start == std::string::npos) {
+        throw std::out_of_range("no answer " + std::to_string(index) + " in \"" + answers + "\"");
+    }
+    return {start, std::min(answers.find_first_of(blanks, start), answers.size())};
+}
+
+// `answers` with answer number `index` replaced by `word`.
+inline std::string with_answer(const std::string& answers, std::size_t index, const std::string& word) {
+    const auto [start, end] = answer_bounds(answers, index);
+    std::string replaced = answers;
+    return replaced.replace(start, end - start, word);
+}
+
+// The answers from number `index` on, with the blank before them.
+inline std::string answers_from(const std::string& answers, std::size_t index) {
+    const std::size_t start = answer_bounds(answers, index).first;
+    return answers.substr(start == 0 ? 0 : start - 1);
+}
 
 }  // namespace qelini::testing

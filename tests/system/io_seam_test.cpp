@@ -15,6 +15,7 @@
 #include "memory_console.hpp"
 #include "memory_dialogue.hpp"
 #include "memory_settings.hpp"
+#include "repetition.hpp"
 #include "sample_answers.hpp"
 #include "settings/settings_file.hpp"
 #include "system/byte_streams.hpp"
@@ -26,6 +27,8 @@ using testing::accepted_pass;
 using testing::accepted_records;
 using testing::later_answers;
 using testing::later_records;
+using testing::rejected_pass;
+using testing::repeated;
 
 constexpr std::size_t never = static_cast<std::size_t>(-1);
 
@@ -99,23 +102,8 @@ Outcome run_with_plan(const std::string& typed, const WritePlan& row) {
 // file is written in two full blocks and a last one of 875 bytes. The first
 // block fills on the pingmin record of pass 70, the second on the
 // laghelp_rst record of pass 139.
-const std::string rejected_pass = " 1000 100 1.25 1.25 ok 0";
-const std::string pass_records = "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n";
-
-std::string repeated(const std::string& text, int times) {
-    std::string all;
-    for (int i = 0; i < times; ++i) {
-        all += text;
-    }
-    return all;
-}
-
-const std::string long_answers = [] {
-    std::string typed = "x";
-    typed += repeated(rejected_pass, 150);
-    return typed + accepted_pass + later_answers;
-}();
-const std::string long_records = repeated(pass_records, 150) + accepted_records + later_records;
+const std::string long_answers = std::string("x").append(repeated(rejected_pass, 150)) + accepted_pass + later_answers;
+const std::string long_records = repeated(accepted_records, 150) + accepted_records + later_records;
 
 struct WriteRow {
     const char* name;
@@ -231,7 +219,7 @@ TEST(IoSeam, ShortWritesOfEverySizeLoseNothing) {
             std::string reason;
             ASSERT_TRUE(file.close(reason)) << "chunk " << chunk << ": " << reason;
         }
-        ASSERT_EQ(file_bytes, repeated(pass_records, 151)) << "chunk " << chunk;
+        ASSERT_EQ(file_bytes, repeated(accepted_records, 151)) << "chunk " << chunk;
     }
 }
 
@@ -262,17 +250,11 @@ TEST(IoSeam, ConsoleOutputWrites) {
         write_calls = 0;
         testing::MemorySource input(answers);
         DescriptorSink output(1, planned_write);
-        testing::MemorySink errors;
-        std::string written;
-        int status = 0;
-        {
-            Console console(input, output, errors);
-            status = testing::run_keeping_records(console, written);
-        }
-        EXPECT_EQ(status, 0);
-        EXPECT_EQ(written, "gamemode 1\n" + later_records);
+        const auto run = testing::run_on(input, output);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.records, "gamemode 1\n" + later_records);
         EXPECT_EQ(file_bytes, expected_output.substr(0, row.bytes_shown));
-        EXPECT_EQ(errors.text, "");
+        EXPECT_EQ(run.errors, "");
     }
 }
 
@@ -344,19 +326,13 @@ TEST(IoSeam, StandardInputReads) {
         read_at = 0;
         DescriptorSource input(ready[0], planned_read);
         testing::MemorySink output;
-        testing::MemorySink errors;
-        std::string written;
-        int status = 0;
-        {
-            Console console(input, output, errors);
-            status = testing::run_keeping_records(console, written);
-        }
-        EXPECT_EQ(status, row.status);
-        EXPECT_EQ(written, row.records);
+        const auto run = testing::run_on(input, output);
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_EQ(run.records, row.records);
         const std::string message = row.message;
-        EXPECT_EQ(errors.text, message.empty()
-                                   ? ""
-                                   : "qelini: " + cut + message + "; qel.ini holds only the answers given so far\n");
+        EXPECT_EQ(run.errors, message.empty()
+                                  ? ""
+                                  : "qelini: " + cut + message + "; qel.ini holds only the answers given so far\n");
         EXPECT_EQ(read_at, row.steps.size()) << "a failed read is not tried again";
     }
     close(ready[0]);

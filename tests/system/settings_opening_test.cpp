@@ -10,11 +10,11 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "file_bytes.hpp"
 #include "settings/settings_file.hpp"
 #include "system/settings_opening.hpp"
 
@@ -22,6 +22,7 @@ namespace qelini {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::slurp;
 
 int lock_error = 0;
 int failing_lock(int) {
@@ -46,11 +47,6 @@ int lock_after_another_run(int descriptor) {
         ADD_FAILURE() << "the other run cannot take the file: " << std::strerror(errno);
     }
     return os::lock_exclusively(descriptor);
-}
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class SettingsFileCreation : public ::testing::Test {

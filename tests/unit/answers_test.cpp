@@ -4,6 +4,8 @@
 #include <string>
 
 #include "memory_dialogue.hpp"
+#include "record_value.hpp"
+#include "repetition.hpp"
 #include "sample_answers.hpp"
 
 namespace qelini {
@@ -11,32 +13,17 @@ namespace {
 
 using testing::accepted_pass;
 using testing::accepted_records;
+using testing::answers_from;
+using testing::count_of;
 using testing::later_records;
+using testing::rejected_pass;
 using testing::run_in_memory;
+using testing::value_of;
+using testing::with_answer;
 
 const std::string& preset_later = testing::later_answers;
-
-// The value of the first record with `key`, or "<none>".
-std::string value_of(const std::string& records, const std::string& key) {
-    const std::string start = key + " ";
-    for (std::size_t at = 0; at < records.size();) {
-        const std::size_t end = records.find('\n', at);
-        const std::string line = records.substr(at, end - at);
-        if (line.rfind(start, 0) == 0) {
-            return line.substr(start.size());
-        }
-        at = end == std::string::npos ? records.size() : end + 1;
-    }
-    return "<none>";
-}
-
-std::size_t count_of(const std::string& text, const std::string& part) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) {
-        ++count;
-    }
-    return count;
-}
+// The later answers after the one to lagpeak.
+const std::string after_lagpeak = answers_from(preset_later, 1);
 
 TEST(Answers, RemoveModeChoosesTextsAndIsWrittenAsConverted) {
     struct Case {
@@ -51,7 +38,7 @@ TEST(Answers, RemoveModeChoosesTextsAndIsWrittenAsConverted) {
     const std::string out_of_action = "action once they unfreeze? (Example 4) : ";
     const std::string invulnerable = "sick players to have? (Example 10) : ";
     for (const auto& c : cases) {
-        const auto run = run_in_memory("1 1000 3 60 " + c.answer + " 4 1 1 1 0 1 1 0\n");
+        const auto run = run_in_memory(with_answer("1" + preset_later, 4, c.answer));
         SCOPED_TRACE("qelsickremove answer " + c.answer);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(value_of(run.records, "qelsickremove"), c.written);
@@ -67,7 +54,7 @@ TEST(Answers, TimeoutIsWrittenInTenthsOfTheIntegerValue) {
         {"3", "30"}, {"2.5", "20"}, {"-3", "-30"}, {"x", "0"}, {"0.5", "0"}, {"214748365", "-2147483646"},
     };
     for (const auto& [answer, written] : cases) {
-        const auto run = run_in_memory("1 1000 " + answer + " 60 1 4 1 1 1 0 1 1 0\n");
+        const auto run = run_in_memory(with_answer("1" + preset_later, 2, answer));
         EXPECT_EQ(value_of(run.records, "lagtimeout"), written) << "answer " << answer;
     }
 }
@@ -82,7 +69,7 @@ TEST(Answers, OnlyTheIntegerQuestionsConvert) {
 }
 
 TEST(Answers, MenuTakesOneCharacterAndLeavesTheRest) {
-    const auto run = run_in_memory("12 3 60 1 4 1 1 1 0 1 1 0\n");
+    const auto run = run_in_memory("12" + after_lagpeak);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(value_of(run.records, "gamemode"), "1");
     EXPECT_EQ(value_of(run.records, "lagpeak"), "2");
@@ -99,11 +86,11 @@ TEST(Answers, CustomPasses) {
         {"accepted at once", "x" + accepted_pass + preset_later, accepted_records + later_records},
         {"rejected, then accepted", "x 900 50 1.5 0.5 ok 0" + accepted_pass + preset_later,
          "pingmax 900\npingmin 50\nlaghelp_str 0.50\nlaghelp_rst -0.50\n" + accepted_records + later_records},
-        {"0 1000 rejects and answers the next pass", "x 1000 100 1.25 1.25 ok 0 1000 100 1.25 1.25 ok 1" + preset_later,
+        {"0 1000 rejects and answers the next pass", "x" + rejected_pass + accepted_pass + preset_later,
          accepted_records + accepted_records + later_records},
-        {"10 accepts and the 0 answers lagpeak", "x 1000 100 1.25 1.25 ok 10 3 60 1 4 1 1 1 0 1 1 0\n",
+        {"10 accepts and the 0 answers lagpeak", "x" + accepted_pass + "0" + after_lagpeak,
          accepted_records + "lagpeak 0\n" + later_records.substr(later_records.find("lagtimeout"))},
-        {"strength abc", "x 1000 100 abc 1.25 ok 1" + preset_later,
+        {"strength abc", with_answer("x" + accepted_pass + preset_later, 3, "abc"),
          "pingmax 1000\npingmin 100\nlaghelp_str -1.00\nlaghelp_rst 0.25\n" + later_records},
         {"n rejects like 0", "x 1 2 3 4 ok n" + accepted_pass + preset_later,
          "pingmax 1\npingmin 2\nlaghelp_str 2.00\nlaghelp_rst 3.00\n" + accepted_records + later_records},
@@ -116,7 +103,7 @@ TEST(Answers, CustomPasses) {
 }
 
 TEST(Answers, PingMaxIsWrittenAsTypedButPreviewedAsItsInteger) {
-    const auto run = run_in_memory("x 1000ms 100 1.25 1.25 ok 1" + preset_later);
+    const auto run = run_in_memory(with_answer("x" + accepted_pass + preset_later, 1, "1000ms"));
     EXPECT_EQ(value_of(run.records, "pingmax"), "1000ms");
     // Both previews show the ten rows of a maximum of 1000.
     EXPECT_EQ(count_of(run.output, "Delta Ping is 900 - X is 1.41372 - Sin(x) is 0.987688 - Adjustment is 1.24692\n"),
@@ -125,7 +112,7 @@ TEST(Answers, PingMaxIsWrittenAsTypedButPreviewedAsItsInteger) {
 }
 
 TEST(Answers, TheStrengthPreviewUsesTheBonusOfAnAbcAnswer) {
-    const auto run = run_in_memory("x 1000 100 abc 1.25 ok 1" + preset_later);
+    const auto run = run_in_memory(with_answer("x" + accepted_pass + preset_later, 3, "abc"));
     EXPECT_EQ(count_of(run.output, "Delta Ping is 900 - X is 1.41372 - Sin(x) is 0.987688 - Adjustment is 0.0123117\n"),
               1U);
 }

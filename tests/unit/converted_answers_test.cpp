@@ -7,9 +7,15 @@
 
 #include "dialogue_model.hpp"
 #include "memory_dialogue.hpp"
+#include "record_value.hpp"
+#include "sample_answers.hpp"
 
 namespace qelini {
 namespace {
+
+using testing::accepted_pass;
+using testing::later_answers;
+using testing::with_answer;
 
 // Where the word is typed: the answers around it are plain.
 enum class Key { laghelp_str, laghelp_rst, lagtimeout, qelsickremove, lagverbose };
@@ -27,27 +33,13 @@ const char* key_name(Key key) {
 
 std::string answers_with(Key key, const std::string& word) {
     switch (key) {
-        case Key::laghelp_str: return "x 1000 100 " + word + " 1.25 ok 1 1000 3 60 1 4 1 1 1 0 1 1 0\n";
-        case Key::laghelp_rst: return "x 1000 100 1.25 " + word + " ok 1 1000 3 60 1 4 1 1 1 0 1 1 0\n";
-        case Key::lagtimeout: return "1 1000 " + word + " 60 1 4 1 1 1 0 1 1 0\n";
-        case Key::qelsickremove: return "1 1000 3 60 " + word + " 4 1 1 1 0 1 1 0\n";
-        case Key::lagverbose: return "1 1000 3 60 1 4 1 1 1 " + word + " 1 1 0\n";
+        case Key::laghelp_str: return with_answer("x" + accepted_pass + later_answers, 3, word);
+        case Key::laghelp_rst: return with_answer("x" + accepted_pass + later_answers, 4, word);
+        case Key::lagtimeout: return with_answer("1" + later_answers, 2, word);
+        case Key::qelsickremove: return with_answer("1" + later_answers, 4, word);
+        case Key::lagverbose: return with_answer("1" + later_answers, 9, word);
     }
     return "";
-}
-
-// The value of the first `key` record in the file text.
-std::string value_of(const std::string& records, const std::string& key) {
-    const std::string line_start = key + " ";
-    for (std::size_t at = 0; at < records.size();) {
-        const std::size_t end = records.find('\n', at);
-        const std::string line = records.substr(at, end - at);
-        if (line.rfind(line_start, 0) == 0) {
-            return line.substr(line_start.size());
-        }
-        at = end + 1;
-    }
-    return "(no record)";
 }
 
 struct Row {
@@ -132,7 +124,7 @@ TEST(ConvertedAnswers, WrittenValueAndNote) {
         const std::string typed = answers_with(row.key, row.word);
         const auto run = testing::run_in_memory(typed);
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(value_of(run.records, key_name(row.key)), row.written);
+        EXPECT_EQ(testing::value_of(run.records, key_name(row.key)), row.written);
         EXPECT_EQ(run.errors, row.note);
 
         const model::Prediction predicted = model::predict(typed);

@@ -11,6 +11,7 @@
 namespace qelini {
 namespace {
 
+using testing::accepted_pass;
 using testing::later_answers;
 using testing::later_records;
 using testing::run_in_memory;
@@ -35,7 +36,7 @@ TEST(GameMode, DigitsZeroToTwoArePresetsAndGoStraightOnWithoutClearing) {
 
 TEST(GameMode, AnyOtherCharacterStartsTheOwnValuesOnAClearedScreen) {
     for (const char choice : {'7', 'x', '-', '3', '/', '\x80', '\xff'}) {
-        const auto run = run_in_memory(std::string(1, choice) + " 1000 100 1.25 1.25 ok 1" + later_answers);
+        const auto run = run_in_memory(std::string(1, choice) + accepted_pass + later_answers);
         EXPECT_EQ(run.status, exit_complete);
         EXPECT_EQ(run.records, "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n" + later_records)
             << "choice code " << static_cast<int>(static_cast<unsigned char>(choice));

@@ -1,6 +1,6 @@
 // The whole console text, the records, the notes and the status of runs that
 // reach the preview tables with every kind of maximum and bonus, against the
-// independent model in fuzz/ (which the dialogue fuzzer also compares with).
+// independent model in tests/model/ (which the fuzz targets also compare with).
 #include <gtest/gtest.h>
 
 #include <string>

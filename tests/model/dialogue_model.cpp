@@ -341,18 +341,31 @@ std::string preview_table(float bonus, std::int64_t maximum) {
     return table;
 }
 
+// The decimal prefix in 32 bits, or ten times it.
+std::string integer_text(std::string_view word, bool tenfold) {
+    std::uint32_t value = wrapped_prefix(word);
+    if (tenfold) {
+        value = static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) * 10 % 4294967296ULL);
+    }
+    return std::to_string(as_signed(value));
+}
+
+// The real prefix minus 1, in two decimals.
+std::string bonus_text(std::string_view word) { return two_decimals(prefix_value(word) - 1.0); }
+
 // The note for a converted answer, or "" when it is the number typed.
-std::string conversion_note(const std::string& key, const std::string& word, int kind, const std::string& written) {
+std::string conversion_note(const std::string& key, const std::string& word, Encoding encoding,
+                            const std::string& written) {
     std::string read_as;
     bool whole = false;
     bool exact = true;
-    if (kind == 3) {
+    if (encoding == Encoding::bonus) {
         whole = is_real(word);
         read_as = whole ? "" : shortest(prefix_value(word));
     } else {
         whole = is_integer(word);
         read_as = exact_integer(word);
-        const std::string expected = kind == 2 && read_as != "0" ? read_as + "0" : read_as;
+        const std::string expected = encoding == Encoding::tenfold && read_as != "0" ? read_as + "0" : read_as;
         exact = expected == written;
     }
     if (whole && exact) {
@@ -364,15 +377,16 @@ std::string conversion_note(const std::string& key, const std::string& word, int
 
 }  // namespace
 
-std::string integer_text(std::string_view word, bool tenfold) {
-    std::uint32_t value = wrapped_prefix(word);
-    if (tenfold) {
-        value = static_cast<std::uint32_t>(static_cast<std::uint64_t>(value) * 10 % 4294967296ULL);
+std::string written_value(Encoding encoding, std::string_view word) {
+    switch (encoding) {
+        case Encoding::none: return "";
+        case Encoding::as_typed: return std::string(word);
+        case Encoding::integer: return integer_text(word, false);
+        case Encoding::tenfold: return integer_text(word, true);
+        case Encoding::bonus: return bonus_text(word);
     }
-    return std::to_string(as_signed(value));
+    return "";
 }
-
-std::string bonus_text(std::string_view word) { return two_decimals(prefix_value(word) - 1.0); }
 
 Prediction predict(std::string_view input, bool console_text) {
     Prediction p;
@@ -385,7 +399,7 @@ Prediction predict(std::string_view input, bool console_text) {
         p.records_before_note.push_back(p.records.size());
     };
     // One question that writes its record; returns the word as kept.
-    auto answer = [&](const char* key, int encoding) {
+    auto answer = [&](const char* key, Encoding encoding) {
         at(key);
         std::size_t typed = 0;
         const std::string word = reader.word(typed);
@@ -393,11 +407,10 @@ Prediction predict(std::string_view input, bool console_text) {
             note("qelini: the answer to " + std::string(key) + " was " + std::to_string(typed) +
                  " bytes long; only its first 255 are written\n");
         }
-        const std::string value = encoding == 0   ? word
-                                  : encoding == 3 ? bonus_text(word)
-                                                  : integer_text(word, encoding == 2);
+        const std::string value = written_value(encoding, word);
         p.records.push_back({key, value});
-        if (encoding != 0) {
+        p.asked.push_back({key, encoding});
+        if (encoding != Encoding::as_typed) {
             if (std::string line = conversion_note(key, word, encoding, value); !line.empty()) {
                 note(line);
             }
@@ -414,7 +427,10 @@ Prediction predict(std::string_view input, bool console_text) {
                  ", answers the next question (" + next + ")\n");
         }
     };
-    constexpr int typed = 0, integer = 1, tenfold = 2, bonus = 3;
+    // An answer that writes no record.
+    auto unwritten = [&p] { p.asked.push_back({"", Encoding::none}); };
+    constexpr Encoding typed = Encoding::as_typed, integer = Encoding::integer, tenfold = Encoding::tenfold,
+                       bonus = Encoding::bonus;
     out += cleared;
     out += "Welcome to the QEL.INI file creator\n\n";
     out += "qelini, written by the qelini developers\n\n";
@@ -432,7 +448,9 @@ Prediction predict(std::string_view input, bool console_text) {
         single("the game-mode menu", choice, preset ? "lagpeak" : "pingmax");
         if (preset) {
             p.records.push_back({"gamemode", std::string(1, choice)});
+            p.asked.push_back({"gamemode", Encoding::as_typed});
         } else {
+            unwritten();
             for (;;) {
                 out += cleared;
                 out +=
@@ -472,6 +490,7 @@ Prediction predict(std::string_view input, bool console_text) {
                 at("pause");
                 std::size_t ignored = 0;
                 reader.word(ignored);
+                unwritten();
                 out += cleared;
                 out += "Here's how your adjustments look for resistance:\n\n";
                 if (console_text) {
@@ -480,6 +499,7 @@ Prediction predict(std::string_view input, bool console_text) {
                 out += "\nAre you satisfied with this?  1 is Yes, 0 is Try Again : ";
                 at("acceptance");
                 const char accept = reader.choice();
+                unwritten();
                 single("the acceptance question", accept, accept == '1' ? "lagpeak" : "pingmax");
                 if (accept == '1') {
                     break;

@@ -17,8 +17,24 @@ struct Record {
     std::string value;
 };
 
+// How an answer is written into its record.
+enum class Encoding {
+    none,      // no record: the menu's choice of a custom pass, the pause, the acceptance
+    as_typed,  // the word itself (a preset's digit too)
+    integer,   // its decimal prefix as a 32-bit integer
+    tenfold,   // ten times that, in 32 bits
+    bonus,     // its real prefix minus 1, in two decimals
+};
+
+// One question the dialogue asked, and how its answer is written.
+struct Question {
+    std::string key;  // the record's key; empty when the answer writes none
+    Encoding encoding = Encoding::none;
+};
+
 struct Prediction {
     std::vector<Record> records;
+    std::vector<Question> asked;  // every question that got an answer, in the order asked
     bool input_ran_out = false;
     std::string output;                            // everything on standard output
     std::string last_question;                     // the question waiting when the input ran out
@@ -38,8 +54,8 @@ std::string file_text(const std::vector<Record>& records);
 // is the reason of a read error that ended the input, empty for its end.
 std::string error_text(const Prediction& prediction, const std::string& read_error = "");
 
-// The encodings, exposed for tables that want literal-free expectations.
-std::string integer_text(std::string_view word, bool tenfold);
-std::string bonus_text(std::string_view word);
+// What the record of an answer `word` holds, for tables that want
+// literal-free expectations.
+std::string written_value(Encoding encoding, std::string_view word);
 
 }  // namespace qelini::model
