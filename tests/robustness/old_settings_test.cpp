@@ -25,8 +25,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::BinaryRun;
-using testing::RunOptions;
 using testing::put;
+using testing::RunOptions;
 using testing::slurp;
 
 const std::string answers = "1" + testing::later_answers;
