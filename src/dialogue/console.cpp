@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "numbers/blank.hpp"
 
@@ -134,9 +135,12 @@ Console::Unread Console::unread(std::size_t limit) {
         return rest;
     }
     const std::size_t room = limit - held;
-    rest.bytes.resize(limit);
-    const long seen = input_.peek_rest(rest.bytes.data() + held, room);
-    rest.bytes.resize(held + (seen > 0 ? static_cast<std::size_t>(seen) : 0));
+    // Left uninitialised, so that only the bytes there are take memory.
+    const std::unique_ptr<char[]> after(new char[room]);
+    const long seen = input_.peek_rest(after.get(), room);
+    if (seen > 0) {
+        rest.bytes.append(after.get(), static_cast<std::size_t>(seen));
+    }
     rest.whole = seen >= 0 && static_cast<std::size_t>(seen) < room;
     return rest;
 }

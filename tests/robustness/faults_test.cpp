@@ -205,7 +205,9 @@ std::vector<Fault> faults() {
         {"a word longer than the answer word", [](RunOptions&, Outside&) {},
          "1 " + cut_word + later_answers.substr(later_answers.find(" 3 ")), 0,
          "gamemode 1\nlagpeak " + std::string(255, 'a') + "\n" + later_records.substr(later_records.find("lagtimeout")),
-         "qelini: the answer to lagpeak was 300 bytes long; only its first 255 are written\n"},
+         "qelini: the answer to lagpeak was 300 bytes long; only its first 255 are written\n"
+         "qelini: the answer to lagpeak, \"" +
+             std::string(255, 'a') + "\", is written as typed; the question asks for a number\n"},
 
         // The settings file shares a descriptor with the console.
         {"standard output is qel.ini", [](RunOptions& o, Outside&) { o.output = Output::settings_file; },
