@@ -34,7 +34,8 @@ double record_bonus(DialogueState& state, std::string_view key, NextScreen next 
 
 // After a single-character answer `taken` to `question`: when more
 // characters of the same word follow, tells the admin that only the first
-// counted and that the rest answers `next_question`.
+// counted and that the rest answers `next_question` (below its screen when
+// `next` is cleared).
 void note_single_character(DialogueState& state, std::string_view question, char taken, std::string_view next_question,
                            NextScreen next);
 
