@@ -12,11 +12,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string typed(reinterpret_cast<const char*>(data), size);
     using namespace qelini;
     // Blocks as small as the input's first byte says, so that words and
-    // look-aheads straddle them.
-    testing::MemorySource source(typed, size > 0 ? 1 + data[0] % 64 * 64 : 1);
+    // look-aheads straddle them. With its high bit, standard input is a pipe
+    // that brings the whole input in one read, whose rest the program cannot
+    // see (the model's reading of a pipe).
+    const bool pipe = size > 0 && (data[0] & 0x80) != 0 && size <= Console::input_block;
+    testing::MemorySource source(typed, pipe ? Console::input_block : size > 0 ? 1 + data[0] % 64 * 64 : 1);
+    source.pipe = pipe;
     testing::MemorySink output;
     const testing::RunResult run = testing::run_on(source, output);
-    const model::Prediction expected = model::predict(typed);
+    const model::Prediction expected = model::predict(typed, true, pipe ? model::Rest::read_only : model::Rest::file);
     fuzzing::expect_same("the records", model::file_text(expected.records), run.records);
     fuzzing::expect_same("standard error", model::error_text(expected), run.errors);
     fuzzing::expect_same("the exit status", std::to_string(expected.status), std::to_string(run.status));

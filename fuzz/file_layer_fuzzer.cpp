@@ -72,6 +72,15 @@ long fuzz_read(int, char* bytes, std::size_t size) {
     return static_cast<long>(n);
 }
 
+// Standard input is a regular file: its rest, up to the failing byte, is seen
+// without taking it.
+long fuzz_unread(int, char* bytes, std::size_t size) {
+    const std::size_t end = std::min(faults.typed.size(), faults.fail_read_at);
+    const std::size_t n = std::min(size, end - std::min(end, faults.read_at));
+    faults.typed.copy(bytes, n, faults.read_at);
+    return static_cast<long>(n);
+}
+
 // Writes up to the failing byte (a short write when a call spans it), then
 // fails every call.
 long fuzz_write(int descriptor, const char* bytes, std::size_t size) {
@@ -159,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (file < 0 || keeper < 0) {
         std::abort();
     }
-    DescriptorSource standard_input(0, fuzz_read);
+    DescriptorSource standard_input(0, fuzz_read, fuzz_unread);
     testing::MemorySink output;
     testing::MemorySink errors;
     int status = 0;

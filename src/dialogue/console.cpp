@@ -1,6 +1,8 @@
 #include "dialogue/console.hpp"
 
+#include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "numbers/blank.hpp"
 
@@ -22,11 +24,17 @@ Console::~Console() { flush(); }
 void Console::show(std::string_view text) {
     shown_.append(text);
     if (shown_.size() >= output_block) {
-        flush();
+        write_shown();
     }
 }
 
 int Console::flush() {
+    write_shown();
+    say_held_notes();
+    return output_error_;
+}
+
+void Console::write_shown() {
     if (!shown_.empty()) {
         // The console text is for the eyes only: when it cannot be written
         // (a closed or full standard output) the answers still count.
@@ -36,7 +44,6 @@ int Console::flush() {
         }
         shown_.clear();
     }
-    return output_error_;
 }
 
 void Console::say(std::string_view message) {
@@ -45,6 +52,20 @@ void Console::say(std::string_view message) {
     line.append(message);
     line += '\n';
     errors_.write(line);
+}
+
+void Console::say_before_next_read(std::string_view message) {
+    held_notes_ += "qelini: ";
+    held_notes_.append(message);
+    held_notes_ += '\n';
+}
+
+void Console::say_held_notes() {
+    if (!held_notes_.empty()) {
+        write_shown();
+        errors_.write(held_notes_);
+        held_notes_.clear();
+    }
 }
 
 bool Console::read_more() {
@@ -80,6 +101,7 @@ void Console::take() {
 }
 
 char Console::take_non_blank() {
+    say_held_notes();
     for (int c = peek(); c != -1; c = peek()) {
         take();
         if (!is_blank(static_cast<char>(c))) {
@@ -102,6 +124,25 @@ std::string_view Console::look_ahead_word(std::size_t limit) {
             return {block_ + begin_, length};
         }
     }
+}
+
+Console::Unread Console::unread(std::size_t limit) {
+    Unread rest;
+    const std::size_t held = end_ - begin_;
+    rest.bytes.assign(block_ + begin_, std::min(held, limit));
+    if (ended_ || held >= limit) {
+        rest.whole = ended_ && held < limit;
+        return rest;
+    }
+    const std::size_t room = limit - held;
+    // Left uninitialised, so that only the bytes there are take memory.
+    const std::unique_ptr<char[]> after(new char[room]);
+    const long seen = input_.peek_rest(after.get(), room);
+    if (seen > 0) {
+        rest.bytes.append(after.get(), static_cast<std::size_t>(seen));
+    }
+    rest.whole = seen >= 0 && static_cast<std::size_t>(seen) < room;
+    return rest;
 }
 
 }  // namespace qelini

@@ -37,6 +37,10 @@ public:
     // One line on standard error, "qelini: " and `message`, after the text
     // shown so far.
     void say(std::string_view message);
+    // The same line, held until the next answer is read (or the text is
+    // flushed): for a note on an answer after which the screen is cleared, so
+    // that it is written below the next screen rather than scrolled away.
+    void say_before_next_read(std::string_view message);
 
     // Takes the next character that is not whitespace; throws InputEnded when
     // none is left.
@@ -49,14 +53,28 @@ public:
     // end of the input, without taking them.
     std::string_view look_ahead_word(std::size_t limit);
 
+    // What follows the last character taken, at most `limit` bytes, without
+    // taking it: the characters read but not taken, then those after them
+    // when the input can show them without a read (the rest of a regular
+    // file). `whole` when that is all the input holds.
+    struct Unread {
+        std::string bytes;
+        bool whole = false;
+    };
+    Unread unread(std::size_t limit);
+
 private:
     // Makes room and reads the next block; false at the end of the input.
     bool read_more();
+    // Writes the text shown so far, without the held notes.
+    void write_shown();
+    void say_held_notes();
 
     ByteSource& input_;
     ByteSink& output_;
     ByteSink& errors_;
     std::string shown_;
+    std::string held_notes_;
     int output_error_ = 0;
     char block_[input_block];
     std::size_t begin_ = 0;

@@ -3,6 +3,7 @@
 #include "dialogue/answers.hpp"
 #include "dialogue/conventions.hpp"
 #include "dialogue/preview_table.hpp"
+#include "dialogue/quoted.hpp"
 #include "numbers/decimal_prefix.hpp"
 #include "numbers/single_precision.hpp"
 
@@ -43,7 +44,7 @@ void ask_max_resistance(DialogueState& state) {
     show(state, "could AT BEST receive his regular damage divided by 1.25\n");
     show(state, "What is the maximum resistance adjustment you will allow an\n");
     show(state, "HPB to achieve? ");
-    state.resistance_bonus = record_bonus(state, "laghelp_rst");
+    state.resistance_bonus = record_bonus(state, "laghelp_rst", NextScreen::cleared);  // the preview follows
 }
 
 void preview_and_accept(DialogueState& state) {
@@ -59,8 +60,15 @@ void preview_and_accept(DialogueState& state) {
 
     show(state, "\nAre you satisfied with this?  1 is Yes, 0 is Try Again : ");
     const char answer = read_choice(state);
-    note_single_character(state, "the acceptance question", answer, answer == '1' ? "lagpeak" : "pingmax");
-    if (answer == '1') {
+    const bool accepted = answer == '1';
+    // Another pass begins on a cleared screen.
+    const NextScreen next = accepted ? NextScreen::follows : NextScreen::cleared;
+    note_single_character(state, "the acceptance question", answer, accepted ? "lagpeak" : "pingmax", next);
+    if (!accepted && answer != '0') {
+        state.console.say_before_next_read("the answer to the acceptance question, " + quoted({&answer, 1}, '"') +
+                                           ", is not 1; another pass follows");
+    }
+    if (accepted) {
         state.accepted = 1;
     }
 }

@@ -5,6 +5,7 @@
 #include "dialogue/custom_pass.hpp"
 #include "dialogue/exit_status.hpp"
 #include "dialogue/later_questions.hpp"
+#include "dialogue/left_over.hpp"
 #include "settings/records.hpp"
 
 namespace qelini {
@@ -44,7 +45,8 @@ bool ask_game_mode(DialogueState& state) {
     const char choice = read_choice(state);
     // Bytes from 128 up are no digit, whatever the signedness of char.
     const bool preset = choice >= '0' && choice <= '2';
-    note_single_character(state, "the game-mode menu", choice, preset ? "lagpeak" : "pingmax");
+    note_single_character(state, "the game-mode menu", choice, preset ? "lagpeak" : "pingmax",
+                          preset ? NextScreen::follows : NextScreen::cleared);  // own values begin on a cleared screen
     if (!preset) {
         return false;
     }
@@ -64,6 +66,7 @@ void run_dialogue(DialogueState& state) {
 
 int finish_dialogue(DialogueState& state) {
     show(state, "This concludes the QEL.INI file creation process.\n");
+    note_left_over_words(state.console);
     state.console.flush();
     return close_settings(state.console, state.settings) ? exit_complete : exit_settings_failed;
 }

@@ -16,6 +16,10 @@ std::size_t DescriptorSource::read(char* bytes, std::size_t size, std::string& f
     return static_cast<std::size_t>(n);
 }
 
+long DescriptorSource::peek_rest(char* bytes, std::size_t size) {
+    return failed_ ? -1 : unread_(descriptor_, bytes, size);
+}
+
 int DescriptorSink::write(std::string_view bytes) {
     return os::write_all(descriptor_, bytes.data(), bytes.size(), call_);
 }

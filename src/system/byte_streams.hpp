@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "system/descriptors.hpp"
+#include "system/unread_input.hpp"
 
 namespace qelini {
 
@@ -16,6 +17,10 @@ public:
     // Reads up to `size` bytes into `bytes`; returns how many, 0 at the end.
     // A failure ends the input like its end and says why in `failure`.
     virtual std::size_t read(char* bytes, std::size_t size, std::string& failure) = 0;
+    // Up to `size` of the bytes that read() would deliver next, without
+    // taking them, when they can be seen without waiting (the rest of a
+    // regular file): how many (0 at the end), or -1 when they cannot.
+    virtual long peek_rest(char* /*bytes*/, std::size_t /*size*/) { return -1; }
 };
 
 // Where the console's bytes go: standard output or error, or memory.
@@ -29,12 +34,16 @@ public:
 // A descriptor read in blocks through the system layer.
 class DescriptorSource final : public ByteSource {
 public:
-    explicit DescriptorSource(int descriptor, os::ReadCall call = os::read) : descriptor_(descriptor), call_(call) {}
+    explicit DescriptorSource(int descriptor, os::ReadCall call = os::read,
+                              os::UnreadInputCall unread = os::unread_input)
+        : descriptor_(descriptor), call_(call), unread_(unread) {}
     std::size_t read(char* bytes, std::size_t size, std::string& failure) override;
+    long peek_rest(char* bytes, std::size_t size) override;
 
 private:
     int descriptor_;
     os::ReadCall call_;
+    os::UnreadInputCall unread_;
     bool failed_ = false;  // a failed descriptor is not read again
 };
 

@@ -42,6 +42,8 @@ public:
         typed = at_ - start;
         return std::string(input_.substr(start, typed < 255 ? typed : 255));
     }
+    // Everything after the last character read.
+    std::string_view unread() const { return input_.substr(at_); }
 
 private:
     void skip_blanks() {
@@ -353,6 +355,60 @@ std::string integer_text(std::string_view word, bool tenfold) {
 // The real prefix minus 1, in two decimals.
 std::string bonus_text(std::string_view word) { return two_decimals(prefix_value(word) - 1.0); }
 
+// What the question of an answer written as typed asks for: "1 or 0", "a
+// number", or "" (nothing).
+std::string asked_for(const std::string& key) {
+    static const std::regex flag("qelmanageobservers|laginvisible|lagslag|lagsuicide|noqelhelp");
+    static const std::regex amount("pingmax|pingmin|lagpeak|lagbare|lagpent|lagsick");
+    return std::regex_match(key, flag) ? "1 or 0" : std::regex_match(key, amount) ? "a number" : "";
+}
+
+// The note for an answer written as typed that is not what its question
+// asks for, or "".
+std::string as_typed_note(const std::string& key, const std::string& word) {
+    static const std::regex number(R"([+-]?([0-9]+(\.[0-9]*)?|\.[0-9]+))");
+    static std::unordered_map<std::string, bool> memo;
+    const std::string asked = asked_for(key);
+    const bool fits =
+        asked == "1 or 0" ? word == "1" || word == "0"
+        : asked == "a number"
+            ? remembered(memo, word, [](std::string_view w) { return std::regex_match(w.begin(), w.end(), number); })
+            : true;
+    return fits ? ""
+                : "qelini: the answer to " + key + ", " + quoted(word) +
+                      ", is written as typed; the question asks for " + asked + "\n";
+}
+
+// The note for the words after the last answer, or "". Of a file the
+// program sees the first MiB; of a pipe only what it has read, so it cannot
+// know that nothing follows.
+std::string left_over_note(std::string_view rest, Rest kind) {
+    constexpr std::size_t looked_at = 1 << 20;
+    const bool whole = kind == Rest::file && rest.size() < looked_at;
+    rest = rest.substr(0, looked_at);
+    std::size_t words = 0;
+    std::string first;
+    for (std::size_t at = 0; at < rest.size();) {
+        const std::size_t start = at;
+        while (at < rest.size() && !blank(rest[at])) {
+            ++at;
+        }
+        if (at > start && words++ == 0) {
+            first = std::string(rest.substr(start, std::min<std::size_t>(at - start, 255)));
+        }
+        ++at;
+    }
+    if (words == 0) {
+        return "";
+    }
+    if (whole && words == 1) {
+        return "qelini: 1 word is left over after the last answer: " + quoted(first) + "; no question read it\n";
+    }
+    return "qelini: " + std::string(whole ? "" : "at least ") + std::to_string(words) +
+           (words == 1 ? " word is" : " words are") + " left over after the last answer, the first " + quoted(first) +
+           "; no question read them\n";
+}
+
 // The note for a converted answer, or "" when it is the number typed.
 std::string conversion_note(const std::string& key, const std::string& word, Encoding encoding,
                             const std::string& written) {
@@ -388,7 +444,7 @@ std::string written_value(Encoding encoding, std::string_view word) {
     return "";
 }
 
-Prediction predict(std::string_view input, bool console_text) {
+Prediction predict(std::string_view input, bool console_text, Rest rest) {
     Prediction p;
     Reader reader(input);
     std::string& out = p.output;
@@ -414,6 +470,8 @@ Prediction predict(std::string_view input, bool console_text) {
             if (std::string line = conversion_note(key, word, encoding, value); !line.empty()) {
                 note(line);
             }
+        } else if (std::string line = as_typed_note(key, word); !line.empty()) {
+            note(line);
         }
         return word;
     };
@@ -503,6 +561,10 @@ Prediction predict(std::string_view input, bool console_text) {
                 single("the acceptance question", accept, accept == '1' ? "lagpeak" : "pingmax");
                 if (accept == '1') {
                     break;
+                }
+                if (accept != '0') {
+                    note("qelini: the answer to the acceptance question, " + quoted(std::string(1, accept)) +
+                         ", is not 1; another pass follows\n");
                 }
             }
         }
@@ -595,6 +657,9 @@ Prediction predict(std::string_view input, bool console_text) {
         answer("noqelhelp", typed);
         at("");
         out += "This concludes the QEL.INI file creation process.\n";
+        if (std::string line = left_over_note(reader.unread(), rest); !line.empty()) {
+            note(line);
+        }
     } catch (const RanOut&) {
         p.input_ran_out = true;
         p.status = 1;

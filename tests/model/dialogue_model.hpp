@@ -43,9 +43,15 @@ struct Prediction {
     int status = 0;                                // with a settings file that never fails
 };
 
+// What the program can see of the input after the last answer: the rest of
+// a regular file (up to 1 MiB of it); or, from a pipe or a terminal, only
+// what it has read, which the model takes to be the whole input (as when the
+// input reaches the program in one read: 4096 bytes at most).
+enum class Rest { file, read_only };
+
 // Without `console_text`, the preview tables are left out of `output` (they
 // cost the most and a caller may only want the records and messages).
-Prediction predict(std::string_view input, bool console_text = true);
+Prediction predict(std::string_view input, bool console_text = true, Rest rest = Rest::file);
 
 // The records as the file holds them: "key value\n" each.
 std::string file_text(const std::vector<Record>& records);

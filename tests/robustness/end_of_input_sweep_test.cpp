@@ -11,6 +11,7 @@
 
 #include "binary_run.hpp"
 #include "dialogue_model.hpp"
+#include "fresh_directory.hpp"
 #include "sample_answers.hpp"
 
 namespace qelini {
@@ -45,17 +46,6 @@ std::vector<Word> words_of(const std::string& typed) {
     return words;
 }
 
-// What the model says for a run in memory, with what a real run in a fresh
-// directory adds to the end of input: that there was no earlier qel.ini.
-std::string errors_in_fresh_directory(const std::string& typed) {
-    std::string errors = model::error_text(model::predict(typed));
-    const std::string so_far = "qel.ini holds only the answers given so far";
-    if (const std::size_t at = errors.find(so_far); at != std::string::npos) {
-        errors.insert(at + so_far.size(), "; there was no earlier qel.ini");
-    }
-    return errors;
-}
-
 TEST(EndOfInputSweep, EveryCutKeepsExactlyTheAnswersTypedBeforeIt) {
     for (const auto& stream : streams) {
         SCOPED_TRACE(stream.name);
@@ -83,7 +73,9 @@ TEST(EndOfInputSweep, EveryCutKeepsExactlyTheAnswersTypedBeforeIt) {
             const auto run = testing::run_binary(stream.typed.substr(0, cut));
             ASSERT_EQ(run.status, complete ? 0 : 1) << "cut at " << cut;
             ASSERT_EQ(run.settings, expected) << "cut at " << cut;
-            ASSERT_EQ(run.errors, errors_in_fresh_directory(stream.typed.substr(0, cut))) << "cut at " << cut;
+            ASSERT_EQ(run.errors,
+                      testing::in_fresh_directory(model::error_text(model::predict(stream.typed.substr(0, cut)))))
+                << "cut at " << cut;
             ASSERT_EQ(run.output.back(), '\n') << "cut at " << cut;
         }
     }

@@ -3,6 +3,7 @@
 // from outside.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -220,7 +221,9 @@ std::vector<Fault> faults() {
          [](RunOptions& o, Outside&) { o.input = Input::nonblocking_pipe; }, custom_answers, 0, custom_records, ""},
         {"a word longer than the answer word", [](RunOptions&, Outside&) {}, "1 " + cut_word + after_lagpeak, 0,
          "gamemode 1\nlagpeak " + std::string(255, 'a') + "\n" + later_records.substr(later_records.find("lagtimeout")),
-         "qelini: the answer to lagpeak was 300 bytes long; only its first 255 are written\n"},
+         "qelini: the answer to lagpeak was 300 bytes long; only its first 255 are written\n"
+         "qelini: the answer to lagpeak, \"" +
+             std::string(255, 'a') + "\", is written as typed; the question asks for a number\n"},
 
         // The settings file shares a descriptor with the console.
         {"standard output is qel.ini", [](RunOptions& o, Outside&) { o.output = Output::settings_file; },
@@ -674,6 +677,10 @@ TEST(OverlappingRuns, StartedTogetherNeverEndWithSuccessAndNoFile) {
     char pattern[] = "/tmp/qelini-pairs-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const fs::path work = pattern;
+    struct Removed {
+        fs::path path;
+        ~Removed() { fs::remove_all(path); }
+    } const removed{work};
     testing::put(work / "answers", preset_answers);
     const auto command = testing::program_command();
     int successes = 0;
@@ -684,6 +691,10 @@ TEST(OverlappingRuns, StartedTogetherNeverEndWithSuccessAndNoFile) {
         for (pid_t& run : runs) {
             run = fork();
             if (run == 0) {
+                // A run gone wrong must neither fill the disk nor hang.
+                const rlimit size{1 << 20, 1 << 20};
+                setrlimit(RLIMIT_FSIZE, &size);
+                alarm(20);
                 const int answers = open((work / "answers").c_str(), O_RDONLY);
                 const int null = open("/dev/null", O_WRONLY);
                 if (answers < 0 || null < 0 || dup2(answers, 0) < 0 || dup2(null, 1) < 0 || dup2(null, 2) < 0 ||
@@ -711,7 +722,6 @@ TEST(OverlappingRuns, StartedTogetherNeverEndWithSuccessAndNoFile) {
         }
     }
     EXPECT_GE(successes, 200) << "every pair has a run that writes the file";
-    fs::remove_all(work);
 }
 
 TEST(LostFile, QelIniDeletedDuringTheRunIsAFailure) {

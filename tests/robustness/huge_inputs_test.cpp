@@ -50,7 +50,10 @@ TEST(HugeInputs, AHundredMegabyteWordIsCutToItsFirst255CharactersAndSaysSo) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.settings, "gamemode 1\nlagpeak " + std::string(255, 'a') + "\n" +
                                 later_records.substr(later_records.find("lagtimeout")));
-    EXPECT_EQ(run.errors, "qelini: the answer to lagpeak was 100000000 bytes long; only its first 255 are written\n");
+    EXPECT_EQ(run.errors,
+              "qelini: the answer to lagpeak was 100000000 bytes long; only its first 255 are written\n"
+              "qelini: the answer to lagpeak, \"" +
+                  std::string(255, 'a') + "\", is written as typed; the question asks for a number\n");
     expect_flat_memory(run);
 }
 

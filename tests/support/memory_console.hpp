@@ -26,9 +26,19 @@ public:
         }
         return n;
     }
+    // The rest, as a regular file shows it; none from a pipe.
+    long peek_rest(char* bytes, std::size_t size) override {
+        if (pipe) {
+            return -1;
+        }
+        const std::size_t n = std::min(size, text_.size() - at_);
+        std::memcpy(bytes, text_.data() + at_, n);
+        return static_cast<long>(n);
+    }
     // How many bytes the console has taken from here so far.
     std::size_t delivered() const { return at_; }
     int reads = 0;
+    bool pipe = false;  // whether the input is a pipe or a terminal, not a file
 
 private:
     std::string text_;

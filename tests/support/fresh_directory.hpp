@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string>
+
+namespace qelini::testing {
+
+// What a real run in a fresh directory adds to the messages of a run in
+// memory: at the end of the input, that there was no earlier qel.ini.
+inline std::string in_fresh_directory(std::string errors) {
+    const std::string so_far = "qel.ini holds only the answers given so far";
+    if (const std::size_t at = errors.find(so_far); at != std::string::npos) {
+        errors.insert(at + so_far.size(), "; there was no earlier qel.ini");
+    }
+    return errors;
+}
+
+}  // namespace qelini::testing
