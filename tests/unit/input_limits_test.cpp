@@ -12,6 +12,7 @@
 #include "dialogue_model.hpp"
 #include "memory_dialogue.hpp"
 #include "sample_answers.hpp"
+#include "stop_messages.hpp"
 
 namespace qelini {
 namespace {
@@ -20,42 +21,18 @@ using testing::accepted_pass;
 using testing::accepted_records;
 using testing::later_answers;
 using testing::later_records;
+using testing::nul_at;
+using testing::passes_rejected;
 using testing::RunResult;
+using testing::runs_on_from;
+using testing::times;
 
 const std::string nul(1, '\0');
 const std::string rejected_pass = " 1000 100 1.25 1.25 ok 0";
 const std::string acceptance_prompt = "Are you satisfied with this?  1 is Yes, 0 is Try Again : ";
 
-// The one line a stop leaves on standard error, for what was seen.
-std::string stop_message(const std::string& seen) {
-    return "qelini: input ended before the dialogue was complete (" + seen +
-           "); qel.ini holds only the answers given so far\n";
-}
-
-std::string nul_at(std::size_t byte) {
-    return stop_message("standard input holds a NUL byte at byte " + std::to_string(byte) + ", which no answer holds");
-}
-
-std::string runs_on_from(std::size_t byte) {
-    return stop_message("the answer that begins at byte " + std::to_string(byte) +
-                        " of standard input goes on for more than 65536 bytes after its first 255, "
-                        "which no answer does");
-}
-
 const std::string ran_out =
     "qelini: input ended before the dialogue was complete; qel.ini holds only the answers given so far\n";
-
-const std::string passes_rejected =
-    stop_message("the own lag-adjustment values were rejected 100 times, which no admin does");
-
-std::string times(const std::string& text, std::size_t count) {
-    std::string repeated;
-    repeated.reserve(text.size() * count);
-    for (std::size_t i = 0; i < count; ++i) {
-        repeated += text;
-    }
-    return repeated;
-}
 
 // The whole program on `typed`, read in blocks of at most `block` bytes.
 RunResult run_in_blocks(const std::string& typed, std::size_t block) {
