@@ -73,7 +73,7 @@ struct Outside {
     fs::path dir;
 };
 
-// Records of rejected passes, as `yes`-like input makes them without end.
+// Records of `passes` rejected passes of the usual answers.
 std::string passes_records(std::size_t passes) {
     std::string records;
     for (std::size_t i = 0; i < passes; ++i) {
@@ -88,7 +88,18 @@ std::string key_at(const std::string& records, std::size_t offset) {
     return records.substr(start, records.find(' ', start) - start);
 }
 
-const RunOptions::Generated endless_passes{"x", " 1000 100 1.25 1.25 ok 0", 2000, ""};
+// Rejected passes whose first two answers are long, so that the hundred
+// passes a run takes write many blocks, and their records.
+const std::string long_pingmax(250, 'a');
+const std::string long_pingmin(250, 'b');
+const RunOptions::Generated endless_passes{"x", " " + long_pingmax + " " + long_pingmin + " 1.25 1.25 ok 0", 2000, ""};
+std::string long_passes_records(std::size_t passes) {
+    std::string records;
+    for (std::size_t i = 0; i < passes; ++i) {
+        records += "pingmax " + long_pingmax + "\npingmin " + long_pingmin + "\nlaghelp_str 0.25\nlaghelp_rst 0.25\n";
+    }
+    return records;
+}
 
 struct Fault {
     std::string name;
@@ -171,7 +182,7 @@ pid_t hold_lease(const fs::path& file) {
 
 std::vector<Fault> faults() {
     const std::string cut_word(300, 'a');
-    const std::string file_size_records = passes_records(2000);
+    const std::string file_size_records = long_passes_records(100);
     return {
         // Console streams.
         {"standard output closed, preset", [](RunOptions& o, Outside&) { o.output = Output::closed; }, preset_answers,
