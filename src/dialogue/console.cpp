@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "dialogue/input_limits.hpp"
 #include "numbers/blank.hpp"
 
 namespace qelini {
@@ -76,6 +77,7 @@ bool Console::read_more() {
     if (begin_ > 0) {
         std::memmove(block_, block_ + begin_, end_ - begin_);
         end_ -= begin_;
+        taken_before_block_ += begin_;
         begin_ = 0;
     }
     const std::size_t n = input_.read(block_ + end_, sizeof block_ - end_, failure_);
@@ -90,6 +92,9 @@ bool Console::read_more() {
 int Console::peek() {
     if (begin_ == end_ && !read_more()) {
         return -1;
+    }
+    if (block_[begin_] == '\0') {
+        throw nul_byte_reached(taken() + 1);
     }
     return static_cast<unsigned char>(block_[begin_]);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,15 +44,19 @@ public:
     void say_before_next_read(std::string_view message);
 
     // Takes the next character that is not whitespace; throws InputEnded when
-    // none is left.
+    // none is left, or when a NUL byte is reached.
     char take_non_blank();
     // The next character without taking it, or -1 at the end of the input.
+    // A NUL byte there throws InputEnded: no answer holds one. Bytes read
+    // ahead but not yet reached count for nothing.
     int peek();
     // Takes the character peek() showed.
     void take();
     // Up to `limit` characters that follow, up to the next whitespace or the
     // end of the input, without taking them.
     std::string_view look_ahead_word(std::size_t limit);
+    // How many bytes of standard input have been taken so far.
+    std::uint64_t taken() const { return taken_before_block_ + begin_; }
 
     // What follows the last character taken, at most `limit` bytes, without
     // taking it: the characters read but not taken, then those after them
@@ -79,6 +84,7 @@ private:
     char block_[input_block];
     std::size_t begin_ = 0;
     std::size_t end_ = 0;
+    std::uint64_t taken_before_block_ = 0;  // bytes taken and moved out of the block
     bool ended_ = false;
     std::string failure_;
 };

@@ -1,5 +1,8 @@
 #include "dialogue/conventions.hpp"
 
+#include <cstdint>
+
+#include "dialogue/input_limits.hpp"
 #include "numbers/blank.hpp"
 
 namespace qelini {
@@ -24,7 +27,11 @@ void read_word(DialogueState& state) {
     Console& console = state.console;
     state.answer.clear();
     state.answer.push(console.take_non_blank());
+    const std::uint64_t start = console.taken();
     for (int c = console.peek(); c != -1 && !is_blank(static_cast<char>(c)); c = console.peek()) {
+        if (state.answer.typed_length() == AnswerWord::capacity + longest_skipped_rest) {
+            throw answer_runs_on(start);
+        }
         state.answer.push(static_cast<char>(c));
         console.take();
     }

@@ -24,11 +24,13 @@ void end_line(DialogueState& state);
 
 // Skips whitespace, then reads the characters up to the next whitespace or
 // the end of input into the answer word; the whitespace that ends the word
-// stays unread. Throws InputEnded when no word is left.
+// stays unread. Throws InputEnded when no word is left, when a NUL byte is
+// reached, or when the word goes on for more than longest_skipped_rest bytes
+// beyond what the answer word keeps; the word is then not used.
 void read_word(DialogueState& state);
 
 // Skips whitespace, then takes exactly one character. Throws InputEnded when
-// none is left.
+// none is left, or when a NUL byte is reached.
 char read_choice(DialogueState& state);
 
 }  // namespace qelini

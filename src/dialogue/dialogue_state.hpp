@@ -12,7 +12,7 @@ namespace qelini {
 
 // The one buffer every read_word fills. A word longer than its capacity keeps
 // its first 255 characters; the rest of that word is read, counted and
-// dropped.
+// dropped (up to longest_skipped_rest of input_limits.hpp).
 class AnswerWord {
 public:
     static constexpr std::size_t capacity = 255;

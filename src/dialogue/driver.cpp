@@ -4,6 +4,7 @@
 #include "dialogue/conventions.hpp"
 #include "dialogue/custom_pass.hpp"
 #include "dialogue/exit_status.hpp"
+#include "dialogue/input_limits.hpp"
 #include "dialogue/later_questions.hpp"
 #include "dialogue/left_over.hpp"
 #include "settings/records.hpp"
@@ -57,8 +58,11 @@ bool ask_game_mode(DialogueState& state) {
 void run_dialogue(DialogueState& state) {
     if (!ask_game_mode(state)) {
         state.accepted = 0;
-        while (state.accepted == 0) {
+        for (int rejected = 0; state.accepted == 0;) {
             run_custom_pass(state);
+            if (state.accepted == 0 && ++rejected == most_rejected_passes) {
+                throw passes_all_rejected();
+            }
         }
     }
     ask_later_questions(state);

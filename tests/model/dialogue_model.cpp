@@ -15,8 +15,20 @@ bool blank(char c) { return std::string_view(" \t\n\r\v\f").find(c) != std::stri
 
 struct RanOut {};
 
+// Input no admin's answers could be: the dialogue stops where it is seen,
+// for the reason given.
+struct Stopped {
+    std::string reason;
+};
+
+// What an answer word keeps, and how much more of one word is skipped.
+constexpr std::size_t kept = 255;
+constexpr std::size_t skipped_at_most = 65536;
+
 // Reads the input as the console does: one character, or one word of which
-// only the first 255 characters are kept.
+// only the first 255 characters are kept. Reaching a NUL byte, or a word
+// that goes on past what is kept and skipped, stops the dialogue; bytes
+// beyond the one being read count for nothing.
 class Reader {
 public:
     explicit Reader(std::string_view input) : input_(input) {}
@@ -28,7 +40,7 @@ public:
     // The rest of the word after a choice, at most 255 characters, left unread.
     std::string rest() const {
         std::size_t end = at_;
-        while (end < input_.size() && end - at_ < 255 && !blank(input_[end])) {
+        while (end < input_.size() && end - at_ < kept && !blank(input_[end])) {
             ++end;
         }
         return std::string(input_.substr(at_, end - at_));
@@ -37,10 +49,16 @@ public:
         skip_blanks();
         const std::size_t start = at_;
         while (at_ < input_.size() && !blank(input_[at_])) {
+            stop_at_nul();
+            if (at_ - start == kept + skipped_at_most) {
+                throw Stopped{"the answer that begins at byte " + std::to_string(start + 1) +
+                              " of standard input goes on for more than 65536 bytes after its first 255, "
+                              "which no answer does"};
+            }
             ++at_;
         }
         typed = at_ - start;
-        return std::string(input_.substr(start, typed < 255 ? typed : 255));
+        return std::string(input_.substr(start, typed < kept ? typed : kept));
     }
     // Everything after the last character read.
     std::string_view unread() const { return input_.substr(at_); }
@@ -52,6 +70,13 @@ private:
         }
         if (at_ == input_.size()) {
             throw RanOut{};
+        }
+        stop_at_nul();
+    }
+    void stop_at_nul() const {
+        if (input_[at_] == '\0') {
+            throw Stopped{"standard input holds a NUL byte at byte " + std::to_string(at_ + 1) +
+                          ", which no answer holds"};
         }
     }
     std::string_view input_;
@@ -509,7 +534,7 @@ Prediction predict(std::string_view input, bool console_text, Rest rest) {
             p.asked.push_back({"gamemode", Encoding::as_typed});
         } else {
             unwritten();
-            for (;;) {
+            for (int rejected = 1;; ++rejected) {
                 out += cleared;
                 out +=
                     "Grizzle[KNX] is an LPB with a ping of 50.  Fuzzby[SOLO] is\n"
@@ -565,6 +590,9 @@ Prediction predict(std::string_view input, bool console_text, Rest rest) {
                 if (accept != '0') {
                     note("qelini: the answer to the acceptance question, " + quoted(std::string(1, accept)) +
                          ", is not 1; another pass follows\n");
+                }
+                if (rejected == 100) {
+                    throw Stopped{"the own lag-adjustment values were rejected 100 times, which no admin does"};
                 }
             }
         }
@@ -664,6 +692,10 @@ Prediction predict(std::string_view input, bool console_text, Rest rest) {
         p.input_ran_out = true;
         p.status = 1;
         out += "\n";  // the shell prompt on a line of its own
+    } catch (const Stopped& stopped) {
+        p.stopped = stopped.reason;
+        p.status = 1;
+        out += "\n";
     }
     return p;
 }
@@ -681,9 +713,11 @@ std::string error_text(const Prediction& prediction, const std::string& read_err
     for (const auto& note : prediction.notes) {
         text += note;
     }
-    if (prediction.input_ran_out) {
+    // A stop is said like a read error, with what was seen as the reason.
+    const std::string reason = prediction.stopped.empty() ? read_error : prediction.stopped;
+    if (prediction.input_ran_out || !prediction.stopped.empty()) {
         text += "qelini: input ended before the dialogue was complete" +
-                (read_error.empty() ? std::string() : " (" + read_error + ")") +
+                (reason.empty() ? std::string() : " (" + reason + ")") +
                 "; qel.ini holds only the answers given so far\n";
     }
     return text;

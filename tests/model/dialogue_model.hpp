@@ -36,6 +36,7 @@ struct Prediction {
     std::vector<Record> records;
     std::vector<Question> asked;  // every question that got an answer, in the order asked
     bool input_ran_out = false;
+    std::string stopped;                           // why input that is no answers stopped the dialogue, if it did
     std::string output;                            // everything on standard output
     std::string last_question;                     // the question waiting when the input ran out
     std::vector<std::string> notes;                // the lines on standard error about answers, in order
@@ -57,7 +58,8 @@ Prediction predict(std::string_view input, bool console_text = true, Rest rest =
 std::string file_text(const std::vector<Record>& records);
 
 // Standard error as the program writes it for this prediction; `read_error`
-// is the reason of a read error that ended the input, empty for its end.
+// is the reason of a read error that ended the input, empty for its end (a
+// prediction that stopped on input that is no answers has its own reason).
 std::string error_text(const Prediction& prediction, const std::string& read_error = "");
 
 // What the record of an answer `word` holds, for tables that want

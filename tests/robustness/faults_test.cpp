@@ -90,7 +90,15 @@ std::string key_at(const std::string& records, std::size_t offset) {
     return records.substr(start, records.find(' ', start) - start);
 }
 
-const RunOptions::Generated endless_passes{"x", testing::rejected_pass, 2000, ""};
+// Rejected passes whose first two answers are long, so that the hundred
+// passes a run takes write many blocks, and their records.
+const std::string long_pingmax(250, '1');
+const std::string long_pingmin(250, '2');
+const RunOptions::Generated endless_passes{"x", " " + long_pingmax + " " + long_pingmin + " 1.25 1.25 ok 0", 2000, ""};
+std::string long_passes_records(std::size_t passes) {
+    return testing::repeated(
+        "pingmax " + long_pingmax + "\npingmin " + long_pingmin + "\nlaghelp_str 0.25\nlaghelp_rst 0.25\n", passes);
+}
 
 struct Fault {
     std::string name;
@@ -188,7 +196,7 @@ std::string lease_wait_limit() {
 
 std::vector<Fault> faults() {
     const std::string cut_word(300, 'a');
-    const std::string file_size_records = passes_records(2000);
+    const std::string file_size_records = long_passes_records(100);
     return {
         // Console streams.
         {"standard output closed, preset", [](RunOptions& o, Outside&) { o.output = Output::closed; }, preset_answers,

@@ -98,12 +98,20 @@ Outcome run_with_plan(const std::string& typed, const WritePlan& row) {
     return outcome;
 }
 
-// 150 rejected passes, then an accepted one: 9067 bytes of records, so the
-// file is written in two full blocks and a last one of 875 bytes. The first
-// block fills on the pingmin record of pass 70, the second on the
-// laghelp_rst record of pass 139.
-const std::string long_answers = std::string("x").append(repeated(rejected_pass, 150)) + accepted_pass + later_answers;
-const std::string long_records = repeated(accepted_records, 150) + accepted_records + later_records;
+// 20 rejected passes, 59 more whose minimum delta ping is a word of 74
+// bytes (a run takes fewer than a hundred rejected passes), then an accepted
+// one: 9067 bytes of records, so the file is written in two full blocks and
+// a last one of 875 bytes. The first block fills on the pingmin record of
+// pass 43, the second on the laghelp_rst record of pass 74.
+const std::string long_pingmin(74, '1');
+const std::string long_answers = std::string("x")
+                                     .append(repeated(rejected_pass, 20))
+                                     .append(repeated(" 1000 " + long_pingmin + " 1.25 1.25 ok 0", 59)) +
+                                 accepted_pass + later_answers;
+const std::string long_records =
+    repeated(accepted_records, 20) +
+    repeated("pingmax 1000\npingmin " + long_pingmin + "\nlaghelp_str 0.25\nlaghelp_rst 0.25\n", 59) +
+    accepted_records + later_records;
 
 struct WriteRow {
     const char* name;

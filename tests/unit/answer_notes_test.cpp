@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "dialogue/exit_status.hpp"
 #include "dialogue/console.hpp"
+#include "dialogue/exit_status.hpp"
 #include "dialogue_model.hpp"
 #include "memory_console.hpp"
 #include "memory_dialogue.hpp"

@@ -30,8 +30,10 @@ TEST(ReadWord, LeavesTheEndingWhitespaceUnread) {
     EXPECT_EQ(dialogue.console.console.peek(), '\t');
 }
 
+// Every byte but whitespace and NUL (which ends the dialogue, see
+// input_limits_test.cpp).
 TEST(ReadWord, KeepsEveryOtherByteAsTyped) {
-    const std::string word = std::string("50%s%n\0\x80\xff", 9);
+    const std::string word = std::string("50%s%n\x01\x1b\x7f\x80\xff", 11);
     MemoryDialogue dialogue(word + "\n");
     read_word(dialogue.state);
     EXPECT_EQ(dialogue.state.answer.text(), word);
@@ -140,6 +142,24 @@ TEST(Console, AReadFailureEndsTheInputWithItsReason) {
         FAIL() << "no end of input";
     } catch (const InputEnded& ended) {
         EXPECT_EQ(ended.reason, "cannot read standard input: Input/output error");
+    }
+}
+
+TEST(Console, ANulByteThrowsOnlyWhenReachedAndSaysWhichByteItIs) {
+    testing::MemorySource source(std::string("ab\0c", 4), 1);
+    testing::MemorySink output;
+    testing::MemorySink errors;
+    Console console(source, output, errors);
+    EXPECT_EQ(console.take_non_blank(), 'a');
+    EXPECT_EQ(console.look_ahead_word(255), std::string_view("b\0c", 3)) << "looking ahead is no reaching";
+    EXPECT_EQ(console.peek(), 'b');
+    console.take();
+    EXPECT_EQ(console.taken(), 2U);
+    try {
+        console.peek();
+        FAIL() << "a NUL byte reached was taken for a character";
+    } catch (const InputEnded& ended) {
+        EXPECT_EQ(ended.reason, "standard input holds a NUL byte at byte 3, which no answer holds");
     }
 }
 

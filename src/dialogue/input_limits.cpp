@@ -1,0 +1,24 @@
+#include "dialogue/input_limits.hpp"
+
+#include <string>
+
+#include "dialogue/dialogue_state.hpp"
+
+namespace qelini {
+
+InputEnded nul_byte_reached(std::uint64_t position) {
+    return {"standard input holds a NUL byte at byte " + std::to_string(position) + ", which no answer holds"};
+}
+
+InputEnded answer_runs_on(std::uint64_t position) {
+    return {"the answer that begins at byte " + std::to_string(position) + " of standard input goes on for more than " +
+            std::to_string(longest_skipped_rest) + " bytes after its first " + std::to_string(AnswerWord::capacity) +
+            ", which no answer does"};
+}
+
+InputEnded passes_all_rejected() {
+    return {"the own lag-adjustment values were rejected " + std::to_string(most_rejected_passes) +
+            " times, which no admin does"};
+}
+
+}  // namespace qelini

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "dialogue/console.hpp"
+
+namespace qelini {
+
+// Input that no admin's answers could be ends the dialogue where it is seen,
+// as a failed read would: an endless stream (a device of zeros, a program
+// that repeats one line) would otherwise hang the run or fill the disk with
+// records. Each function gives the end, with what was seen, for the caller to
+// throw.
+
+// An answer word keeps its first bytes and skips the rest; a rest longer
+// than this is no answer.
+inline constexpr std::size_t longest_skipped_rest = 64 * 1024;
+
+// The own lag-adjustment values rejected this many times end the dialogue
+// right after the last rejection.
+inline constexpr int most_rejected_passes = 100;
+
+// A NUL byte reached at `position` (counted from 1) of standard input.
+InputEnded nul_byte_reached(std::uint64_t position);
+
+// The answer that begins at `position` of standard input goes on for more
+// than longest_skipped_rest bytes after the ones the answer word keeps.
+InputEnded answer_runs_on(std::uint64_t position);
+
+// The most_rejected_passes-th pass of own values was rejected.
+InputEnded passes_all_rejected();
+
+}  // namespace qelini

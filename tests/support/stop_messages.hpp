@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace qelini::testing {
+
+// The exact line on standard error when input that no admin's answers could
+// be stops the dialogue, for each thing that can be seen.
+inline std::string stop_message(const std::string& seen) {
+    return "qelini: input ended before the dialogue was complete (" + seen +
+           "); qel.ini holds only the answers given so far\n";
+}
+
+// A NUL byte reached at `byte` of standard input, counted from 1.
+inline std::string nul_at(std::size_t byte) {
+    return stop_message("standard input holds a NUL byte at byte " + std::to_string(byte) + ", which no answer holds");
+}
+
+// The answer beginning at `byte` runs on past 64 KiB after its first 255.
+inline std::string runs_on_from(std::size_t byte) {
+    return stop_message("the answer that begins at byte " + std::to_string(byte) +
+                        " of standard input goes on for more than 65536 bytes after its first 255, "
+                        "which no answer does");
+}
+
+inline const std::string passes_rejected =
+    stop_message("the own lag-adjustment values were rejected 100 times, which no admin does");
+
+}  // namespace qelini::testing
