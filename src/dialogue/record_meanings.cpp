@@ -42,6 +42,11 @@ std::string seconds_in_tenths(std::int32_t tenths) {
     return text;
 }
 
+// "1 second", "4 seconds", "x seconds".
+std::string seconds(const std::string& shown_value) {
+    return shown_value + (shown_value == "1" ? " second" : " seconds");
+}
+
 // A flag's meaning for 1, for 0, and for anything else.
 std::string flag(std::string_view value, std::string_view when_one, std::string_view when_zero) {
     if (value == "1") {
@@ -92,13 +97,13 @@ std::string plain_meaning(std::string_view key, std::string_view value, FrozenCl
         return "a high-ping player gets lag sickness at a ping of " + v;
     }
     if (key == "lagtimeout") {
-        const std::string seconds = is_whole_integer(value) && integer_prefix_text(value) == value
-                                        ? seconds_in_tenths(integer_prefix(value)) + " seconds"
+        const std::string time = is_whole_integer(value) && integer_prefix_text(value) == value
+                                        ? seconds(seconds_in_tenths(integer_prefix(value)))
                                         : v + " tenths of a second";
-        return seconds + " of packet loss before a high-ping player gets lag sickness";
+        return time + " of packet loss before a high-ping player gets lag sickness";
     }
     if (key == "lagbare") {
-        return v + " seconds before a player can get lag sickness again";
+        return seconds(v) + " before a player can get lag sickness again";
     }
     if (key == "qelsickremove") {
         return integer_prefix(value) != 0 ? "frozen players are taken out of the game for a while"
@@ -107,14 +112,14 @@ std::string plain_meaning(std::string_view key, std::string_view value, FrozenCl
     if (key == "lagpent") {
         switch (frozen) {
             case FrozenClients::removed:
-                return "frozen players stay out of the action for " + v + " seconds once they unfreeze";
-            case FrozenClients::invulnerable: return "lag-sick players are invulnerable for " + v + " seconds";
+                return "frozen players stay out of the action for " + seconds(v) + " once they unfreeze";
+            case FrozenClients::invulnerable: return "lag-sick players are invulnerable for " + seconds(v);
             case FrozenClients::unknown: break;
         }
-        return v + " seconds out of the action or of invulnerability, as qelsickremove says (there is none)";
+        return seconds(v) + " out of the action or of invulnerability, as qelsickremove says (there is none)";
     }
     if (key == "lagsick") {
-        return "lag sickness lasts " + v + " seconds after invulnerability wears off";
+        return "lag sickness lasts " + seconds(v) + " after invulnerability wears off";
     }
     if (key == "qelmanageobservers") {
         return flag(value, "Qel manages all observers", "Qel leaves observers alone");

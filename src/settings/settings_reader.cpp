@@ -94,8 +94,8 @@ public:
         if (fault.empty()) {
             fault = form_fault(line);
         }
-        if (fault.empty()) {
-            fault = line_end_fault(line);
+        if (const std::string end_fault = line_end_fault(line); fault.empty()) {
+            fault = end_fault;
         }
         if (!fault.empty()) {
             reading_.breaks.push_back({line.number, fault});
