@@ -98,8 +98,8 @@ std::string plain_meaning(std::string_view key, std::string_view value, FrozenCl
     }
     if (key == "lagtimeout") {
         const std::string time = is_whole_integer(value) && integer_prefix_text(value) == value
-                                        ? seconds(seconds_in_tenths(integer_prefix(value)))
-                                        : v + " tenths of a second";
+                                     ? seconds(seconds_in_tenths(integer_prefix(value)))
+                                     : v + " tenths of a second";
         return time + " of packet loss before a high-ping player gets lag sickness";
     }
     if (key == "lagbare") {
