@@ -24,9 +24,9 @@ public:
             stream += pick({"c", "x", "7", "-", "\xff"});
             const int passes = 1 + static_cast<int>(random_() % 4);
             for (int pass = 1; pass <= passes; ++pass) {
-                for (const std::string& word : {word_for_number(), word_for_number(), word_for_bonus(),
-                                                word_for_bonus(), pick({"ok", "x", "1", "\x01"}),
-                                                pass == passes ? "1" : pick({"0", "n", "2", "\x7f"})}) {
+                for (const std::string& word :
+                     {word_for_number(), word_for_number(), word_for_bonus(), word_for_bonus(),
+                      pick({"ok", "x", "1", "\x01"}), pass == passes ? "1" : pick({"0", "n", "2", "\x7f"})}) {
                     add(stream, word);
                 }
             }
