@@ -4,7 +4,7 @@
 # libFuzzer's logs and any crash file go to build/fuzz/logs/TARGET/, which git
 # ignores.
 #
-#   fuzz/run.sh dialogue|file SECONDS [libFuzzer options...]
+#   fuzz/run.sh dialogue|file|settings SECONDS [libFuzzer options...]
 #
 # e.g. fuzz/run.sh dialogue 3600 -jobs=8 -workers=8
 set -euo pipefail
@@ -13,9 +13,10 @@ name=${1:-}
 case $name in
   dialogue) target=qelini_fuzzer ;;
   file) target=qelini_file_fuzzer ;;
-  *) echo "usage: fuzz/run.sh dialogue|file SECONDS [libFuzzer options...]" >&2; exit 2 ;;
+  settings) target=qelini_settings_fuzzer ;;
+  *) echo "usage: fuzz/run.sh dialogue|file|settings SECONDS [libFuzzer options...]" >&2; exit 2 ;;
 esac
-seconds=${2:?usage: fuzz/run.sh dialogue|file SECONDS [libFuzzer options...]}
+seconds=${2:?usage: fuzz/run.sh dialogue|file|settings SECONDS [libFuzzer options...]}
 shift 2
 binary=$root/build/fuzz/fuzz/$target
 [ -x "$binary" ] || { echo "build the fuzz preset first: cmake --preset fuzz && cmake --build --preset fuzz" >&2; exit 2; }

@@ -5,6 +5,7 @@
 
 #include "dialogue/exit_status.hpp"
 #include "dialogue/quoted.hpp"
+#include "dialogue/settings_modes.hpp"
 #include "system/descriptors.hpp"
 
 #if !defined(QELINI_VERSION)
@@ -16,6 +17,8 @@ namespace {
 
 constexpr std::string_view usage =
     "Usage: qelini [--help | --version]\n"
+    "       qelini --show [FILE]\n"
+    "       qelini --answers [FILE]\n"
     "\n"
     "Asks one question per setting of the Qel lag-compensation add-on (Qel v0.92\n"
     "and above) and writes the answers to qel.ini in the current directory.\n"
@@ -30,8 +33,15 @@ constexpr std::string_view usage =
     "  -h, --help     show this help and exit\n"
     "  --version      show the version and exit\n"
     "\n"
+    "Reading settings back (FILE: qel.ini when left out, - for standard input;\n"
+    "nothing is written, and -- ends the options):\n"
+    "  --show [FILE]     say what each line means, and whether a complete run\n"
+    "                    wrote it (status 0) or not (status 1)\n"
+    "  --answers [FILE]  print the answers that make FILE again, one per line:\n"
+    "                    qelini --answers > a; edit a; qelini < a\n"
+    "\n"
     "Exit status: 0 all answered, 1 input ended early, 2 unknown argument,\n"
-    "255 (-1 on Windows) qel.ini could not be created or written.\n";
+    "255 (-1 on Windows) qel.ini could not be created or written (or FILE read).\n";
 
 int print_text(Console& console, std::string_view text, std::string_view what) {
     console.show(text);
@@ -51,6 +61,9 @@ int refuse(Console& console, std::string_view complaint, std::string_view argume
 
 int answer_arguments(int argc, const char* const* argv, Console& console) {
     const std::string_view argument = argv[1];
+    if (is_settings_mode(argument)) {
+        return run_settings_mode(argc, argv, console);
+    }
     const bool known = argument == "--help" || argument == "-h" || argument == "--version";
     if (!known) {
         return refuse(console, "unknown argument", argument);

@@ -65,6 +65,15 @@ std::string refusal_text(Kind kind, const os::FileProblem& problem) {
         case Kind::held_by_another_process: return "a lock is held on it by another process";
         case Kind::lock_failed: return "cannot lock it: " + failure_text(problem.error);
         case Kind::kept_changing: return "it kept changing while it was being opened";
+        case Kind::read_fifo: return "it is a FIFO; only a regular file is read";
+        case Kind::read_device: return "it is a device; only a regular file is read";
+        case Kind::read_socket: return "it is a socket; only a regular file is read";
+        case Kind::read_not_regular: return "it is not a regular file";
+        case Kind::read_device_or_pipe: return "it is a device or a pipe; only a regular file is read";
+        case Kind::size_unknown: return "its size cannot be found";
+        case Kind::too_large:
+            return "it is larger than " + std::to_string(problem.count / (1024 * 1024)) +
+                   " MiB; a settings file is far smaller";
         case Kind::deleted:
         case Kind::replaced:
         case Kind::replaced_refused: break;

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <cstddef>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace qelini {
 
@@ -10,5 +13,61 @@ namespace qelini {
 // matter, so a file edited by hand counts; what a broken-off run leaves does
 // not.
 bool is_complete(std::string_view text);
+
+// The later keys that the completeness rule above finds no line for, in the
+// dialogue's order.
+std::vector<std::string_view> missing_keys(std::string_view text);
+
+// The most custom passes a file is read back with. A run has no limit, but
+// no admin goes through a thousand passes: a file with more is not taken for
+// what a run wrote, and its answers are not made.
+inline constexpr std::size_t most_custom_passes = 1000;
+
+enum class LineEnd { line_feed, carriage_return_line_feed, none };
+
+// One line of a settings file: the key, one space, the value, a line end,
+// when it is as a run writes it. The views point into the text read.
+struct SettingsLine {
+    std::size_t number = 0;  // from 1
+    std::string_view text;   // without its line end
+    std::string_view key;    // up to the first blank, or the whole text
+    std::string_view value;  // after the first blank; empty when there is none
+    bool separated = false;  // the key is followed by one space (not a tab or nothing)
+    LineEnd end = LineEnd::none;
+};
+
+// Where a line stands in what a run writes.
+struct RecordPlace {
+    enum class Part { preset, custom_pass, later, unknown };
+    Part part = Part::unknown;
+    std::size_t pass = 0;  // the custom pass it belongs to, from 1
+};
+
+// A line that is not as a run writes it, and why. The line after the last
+// one stands for the end of the file.
+struct ShapeBreak {
+    std::size_t line = 0;
+    std::string reason;
+};
+
+// A settings file read back: its lines, where each stands, and how it differs
+// from what a complete run writes.
+struct SettingsReading {
+    std::vector<SettingsLine> lines;
+    std::vector<RecordPlace> places;  // one per line
+    std::size_t passes = 0;           // custom passes, rejected ones included
+    bool accepted_pass = false;       // a later key follows the last pass
+    std::vector<ShapeBreak> breaks;
+    std::vector<std::string_view> missing;  // by the completeness rule
+
+    bool complete() const { return missing.empty(); }
+    // The shape a run writes: the keys in the dialogue's order, a preset line
+    // or custom blocks, the twelve later keys, every value one that some
+    // answer gives, the same line end on every line.
+    bool run_shape() const { return breaks.empty(); }
+};
+
+// Reads `text` as a settings file. It must outlive the reading.
+SettingsReading read_settings(std::string_view text);
 
 }  // namespace qelini

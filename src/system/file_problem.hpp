@@ -40,6 +40,14 @@ struct FileProblem {
         held_by_another_process,
         lock_failed,  // `error`
         kept_changing,
+        // Found when a file is read back.
+        read_fifo,
+        read_device,  // a character or block device
+        read_socket,
+        read_not_regular,
+        read_device_or_pipe,  // Windows: not a disk file
+        size_unknown,         // Windows
+        too_large,            // `count`: the limit in bytes
         // Found at the close.
         deleted,
         replaced,          // the name leads to another file now

@@ -81,16 +81,40 @@ FileProblem PathWalk::start(const std::string& path) {
         return problem(Kind::call_failed, errno);
     }
     shown_.clear();
-    pending_.assign(1, path);
+    pending_.clear();
     last_name_.clear();
     links_ = 0;
+    return go_through(path);
+}
+
+FileProblem PathWalk::go_through(const std::string& path) {
+    if (!path.empty() && path.front() == '/') {
+        directory_ = open_at(AT_FDCWD, "/", O_PATH | O_DIRECTORY);
+        if (!directory_) {
+            return problem(Kind::root_unopenable, errno);
+        }
+        if (fstat(directory_.get(), &directory_status_) != 0) {
+            return problem(Kind::call_failed, errno);
+        }
+        shown_.assign(1, '/');
+    }
+    // The path's names, last first, in front of those still to go.
+    std::vector<std::string> names;
+    for (std::size_t start = 0; start <= path.size();) {
+        const std::size_t slash = std::min(path.find('/', start), path.size());
+        names.push_back(path.substr(start, slash - start));
+        start = slash + 1;
+    }
+    pending_.insert(pending_.end(), names.rbegin(), names.rend());
     return {};
 }
 
 FileProblem PathWalk::follow_link(const UniqueDescriptor& link, const struct stat& link_status,
                                   const std::string& name) {
     const std::string shown = joined(shown_, name);
-    if (FileProblem refused = link_trust(link_status, directory_status_, shown, shown_, links_ == 0)) {
+    // The name itself, not a link on the way to it.
+    const bool itself = links_ == 0 && pending_.empty();
+    if (FileProblem refused = link_trust(link_status, directory_status_, shown, shown_, itself)) {
         return refused;
     }
     if (++links_ > link_limit) {
@@ -106,25 +130,7 @@ FileProblem PathWalk::follow_link(const UniqueDescriptor& link, const struct sta
         return found;
     }
     target.resize(static_cast<std::size_t>(length));
-    if (target.front() == '/') {
-        directory_ = open_at(AT_FDCWD, "/", O_PATH | O_DIRECTORY);
-        if (!directory_) {
-            return problem(Kind::root_unopenable, errno);
-        }
-        if (fstat(directory_.get(), &directory_status_) != 0) {
-            return problem(Kind::call_failed, errno);
-        }
-        shown_.assign(1, '/');
-    }
-    // The target's names, last first, in front of those still to go.
-    std::vector<std::string> names;
-    for (std::size_t start = 0; start <= target.size();) {
-        const std::size_t slash = std::min(target.find('/', start), target.size());
-        names.push_back(target.substr(start, slash - start));
-        start = slash + 1;
-    }
-    pending_.insert(pending_.end(), names.rbegin(), names.rend());
-    return {};
+    return go_through(target);
 }
 
 FileProblem PathWalk::step_into(const std::string& name) {

@@ -37,7 +37,8 @@ class PathWalk {
 public:
     static constexpr int link_limit = 40;
 
-    // Starts at the current directory with `path` still to go.
+    // Starts at the current directory (at / for an absolute path) with the
+    // names of `path` still to go.
     FileProblem start(const std::string& path);
 
     // Goes through every directory and link up to the last name, following
@@ -59,6 +60,9 @@ public:
 
 private:
     FileProblem step_into(const std::string& name);
+    // Puts the names of `path` (a link's target) in front of those still to
+    // go; an absolute one starts again at /.
+    FileProblem go_through(const std::string& path);
     // Puts the target's names in front when the last name is a link.
     FileProblem follow_if_link();
     FileProblem follow_link(const UniqueDescriptor& link, const struct stat& link_status, const std::string& name);

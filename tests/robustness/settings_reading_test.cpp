@@ -1,0 +1,90 @@
+// The two modes that read a settings file back, through the real binary: the
+// round trip on every golden case's qel.ini, and standard input that is too
+// large or never ends in a line break.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "binary_run.hpp"
+
+namespace qelini {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BinaryRun;
+using testing::run_binary;
+using testing::RunOptions;
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+BinaryRun run_mode(const std::string& mode, const std::string& typed) {
+    RunOptions options;
+    options.arguments = {mode, "-"};
+    return run_binary(typed, options);
+}
+
+// Every qel.ini that a complete run of a golden case wrote: qelini --answers
+// piped into qelini in an empty directory writes the same bytes.
+TEST(SettingsReading, TheAnswersOfEveryGoldenCaseMakeItsFileAgain) {
+    int checked = 0;
+    for (const auto& entry : fs::directory_iterator(QELINI_CASES_DIR)) {
+        const fs::path settings = entry.path() / "expected_qel.ini";
+        if (!fs::exists(settings) || slurp(entry.path() / "expected_status") != "0\n" ||
+            fs::exists(entry.path() / "arguments")) {
+            continue;
+        }
+        const std::string file = slurp(settings);
+        const BinaryRun answers = run_mode("--answers", file);
+        ASSERT_EQ(answers.status, 0) << entry.path() << "\n" << answers.errors;
+        EXPECT_EQ(answers.errors, "") << entry.path();
+        const BinaryRun again = run_binary(answers.output);
+        EXPECT_EQ(again.status, 0) << entry.path();
+        EXPECT_EQ(again.settings, file) << entry.path() << "\n" << answers.output;
+        EXPECT_EQ(again.files, "qel.ini\n") << entry.path();
+        ++checked;
+    }
+    EXPECT_GE(checked, 6);
+}
+
+TEST(SettingsReading, StandardInputIsReadUpToOneMebibyteAndOneByte) {
+    const std::size_t mebibyte = 1024 * 1024;
+    for (const char* mode : {"--show", "--answers"}) {
+        const BinaryRun at_limit = run_mode(mode, std::string(mebibyte, 'x'));
+        EXPECT_EQ(at_limit.status, 1) << mode << ": read, and not the shape a run writes";
+        const BinaryRun over = run_mode(mode, std::string(mebibyte + 1, 'x'));
+        EXPECT_EQ(over.status, 255) << mode;
+        EXPECT_EQ(over.output, "") << mode;
+        EXPECT_EQ(over.errors,
+                  "qelini: cannot read standard input: it is larger than 1 MiB; a settings file is far smaller\n");
+    }
+    RunOptions options;
+    options.arguments = {"--show", "-"};
+    const RunOptions::Generated ten_megabytes{"gamemode ", "1", 10U * 1000U * 1000U, ""};
+    options.generated_input = &ten_megabytes;
+    const BinaryRun line = run_binary("", options);
+    EXPECT_EQ(line.status, 255);
+    EXPECT_EQ(line.files, "");
+}
+
+TEST(SettingsReading, AFileOfAnyBytesGetsAVerdictNamingItsLine) {
+    const std::string bytes("gamemode 1\nlag\0peak 1\xff\xfe\r\n\x1b]0;x\x07", 27);
+    const BinaryRun shown = run_mode("--show", bytes);
+    EXPECT_EQ(shown.status, 1);
+    EXPECT_NE(shown.output.find("  line 2: an unknown key"), std::string::npos) << shown.output;
+    EXPECT_EQ(shown.output.find('\x1b'), std::string::npos) << "no control sequence reaches the terminal";
+    const BinaryRun answers = run_mode("--answers", bytes);
+    EXPECT_EQ(answers.status, 1);
+    EXPECT_EQ(answers.output, "");
+    EXPECT_EQ(answers.errors,
+              "qelini: standard input, line 2: an unknown key: a run writes no such key; no answers are made (qelini "
+              "--show lists what differs from what a run writes)\n");
+}
+
+}  // namespace
+}  // namespace qelini

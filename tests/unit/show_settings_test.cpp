@@ -1,0 +1,91 @@
+// What qelini --show says, word for word: a custom run with a rejected pass
+// and answers that are not what their questions ask for, and a file edited
+// by hand into another shape.
+#include "dialogue/show_settings.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace qelini {
+namespace {
+
+TEST(ShowSettings, ACustomRunWithARejectedPass) {
+    const ShownSettings shown = show_settings(
+        "pingmax 1000ms\npingmin 100\nlaghelp_str -0.00\nlaghelp_rst inf\n"
+        "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n"
+        "lagpeak 1000\nlagtimeout -1294967296\nlagbare 60\nqelsickremove 0\nlagpent 1\nlagsick 5\n"
+        "qelmanageobservers yes\nlaginvisible 0\nlagverbose 2\nlagslag 0\nlagsuicide 1\nnoqelhelp 1\n",
+        "qel.ini");
+    EXPECT_EQ(
+        shown.text,
+        "qel.ini: 20 lines\n"
+        "custom pass 1 of 2, rejected:\n"
+        "line 1: pingmax 1000ms: delta pings up to 1000ms are adjusted for; larger ones count as 1000ms; but the "
+        "question asks for a number, and the add-on may read 1000ms otherwise than meant\n"
+        "line 2: pingmin 100: two players' pings must be 100 apart before one of them gets lag adjustment\n"
+        "line 3: laghelp_str -0.00: a high-ping player does at most 0.9999999999999999 times his normal damage (the "
+        "answer 0.9999999999999999, less 1)\n"
+        "line 4: laghelp_rst inf: a high-ping player receives at best his regular damage divided by 1e999 (the answer "
+        "1e999, less 1)\n"
+        "custom pass 2 of 2, accepted: these values are used:\n"
+        "line 5: pingmax 1000: delta pings up to 1000 are adjusted for; larger ones count as 1000\n"
+        "line 6: pingmin 100: two players' pings must be 100 apart before one of them gets lag adjustment\n"
+        "line 7: laghelp_str 0.25: a high-ping player does at most 1.25 times his normal damage (the answer 1.25, less "
+        "1)\n"
+        "line 8: laghelp_rst 0.25: a high-ping player receives at best his regular damage divided by 1.25 (the answer "
+        "1.25, less 1)\n"
+        "line 9: lagpeak 1000: a high-ping player gets lag sickness at a ping of 1000\n"
+        "line 10: lagtimeout -1294967296: -129496729.6 seconds of packet loss before a high-ping player gets lag "
+        "sickness\n"
+        "line 11: lagbare 60: 60 seconds before a player can get lag sickness again\n"
+        "line 12: qelsickremove 0: frozen players stay in the game, invulnerable\n"
+        "line 13: lagpent 1: lag-sick players are invulnerable for 1 second\n"
+        "line 14: lagsick 5: lag sickness lasts 5 seconds after invulnerability wears off\n"
+        "line 15: qelmanageobservers yes: Qel manages all observers when this is 1; Qel leaves observers alone when it "
+        "is 0; but the question asks for 1 or 0, and the add-on may read yes otherwise than meant\n"
+        "line 16: laginvisible 0: visible mode: flashing effects and lag sickness alerts\n"
+        "line 17: lagverbose 2: 1 turns verbose messages on; this is 2\n"
+        "line 18: lagslag 0: frozen players hurt by external forces do not get lag sickness\n"
+        "line 19: lagsuicide 1: frozen players who hurt themselves get lag sickness\n"
+        "line 20: noqelhelp 1: players may not open Qel's help menu\n"
+        "Verdict: complete, and the shape a run writes: qelini --answers gives the answers that make it again.\n");
+    EXPECT_TRUE(shown.run_shape);
+}
+
+TEST(ShowSettings, AFileEditedIntoAnotherShape) {
+    const ShownSettings shown =
+        show_settings(std::string("gamemode 7\r\nlagpeak\t800\r\nlagtimeout 25\r\nlagbare 60\nfoo bar\r\n\r\n"
+                                  "qelsickremove 1\r\nlagpent \x1b[2J\r\nlagsick 1") +
+                          std::string(100, 's') + "\r\n",
+                      "old settings");
+    EXPECT_EQ(
+        shown.text,
+        "old settings: 9 lines\n"
+        "line 1: gamemode 7: names no preset (0 Normal, 1 Expert, 2 Tournament)\n"
+        "line 2: \"lagpeak\\x09800\": no space between the key and the value\n"
+        "line 3: lagtimeout 25: 2.5 seconds of packet loss before a high-ping player gets lag sickness\n"
+        "line 4: lagbare 60: 60 seconds before a player can get lag sickness again\n"
+        "line 5: foo bar: a key a run never writes\n"
+        "line 6: \"\": an empty line\n"
+        "line 7: qelsickremove 1: frozen players are taken out of the game for a while\n"
+        "line 8: \"lagpent \\x1b[2J\": frozen players stay out of the action for \"\\x1b[2J\" seconds once they "
+        "unfreeze; but the question asks for a number, and the add-on may read \"\\x1b[2J\" otherwise than meant\n"
+        "line 9: \"lagsick 1sssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssssss\"... (109 bytes): "
+        "lag sickness lasts \"1sssssssssssssssssssssssssssssssssssssss\"... (101 bytes) seconds after invulnerability "
+        "wears off; but the question asks for a number, and the add-on may read "
+        "\"1sssssssssssssssssssssssssssssssssssssss\"... (101 bytes) otherwise than meant\n"
+        "Verdict: not complete (no qelmanageobservers, laginvisible, lagverbose, lagslag, lagsuicide, noqelhelp); not "
+        "the shape a run writes:\n"
+        "  line 1: it names no preset: a run writes 0, 1 or 2\n"
+        "  line 2: the key is not followed by one space: a run writes the key, one space and the value\n"
+        "  line 3: the value is odd: a run writes ten times a whole number of seconds here\n"
+        "  line 4: the line ends in LF alone, line 1 in CR LF: a run writes one kind\n"
+        "  line 5: an unknown key: a run writes no such key\n"
+        "  line 6: an empty line: a run writes none\n"
+        "  line 10: the file ends here, where the dialogue writes qelmanageobservers next\n");
+    EXPECT_FALSE(shown.run_shape);
+}
+
+}  // namespace
+}  // namespace qelini
