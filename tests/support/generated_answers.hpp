@@ -75,7 +75,10 @@ private:
             case 0: return digits(5);
             case 1: return pick({"yes", "1000ms", "50%", "1,5", "-7", "+3", "0.5", ".5", "1e3"});
             case 2: return std::string(200 + random_() % 100, 'w');  // cut to 255 when longer
-            case 3: return std::string("a\x01b") + "\x80\xfe";
+            case 3:
+                return std::string(
+                    "a\x01"
+                    "b\x80\xfe");
             default: return digits(3);
         }
     }

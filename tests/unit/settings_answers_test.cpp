@@ -35,7 +35,9 @@ struct AnswerRow {
 
 TEST(RecordAnswers, EveryValueAnAnswerGivesIsFoundAndNoOther) {
     const std::string cut(255, 'w');
-    const std::string odd_bytes("a\x01b\x80", 4);
+    const std::string odd_bytes(
+        "a\x01"
+        "b\x80");
     const std::string with_nul("a\0b", 3);  // a NUL byte ends the dialogue
     const std::nullopt_t none = std::nullopt;
     const AnswerRow rows[] = {
