@@ -5,10 +5,10 @@
 
 #include "dialogue/asked_for.hpp"
 #include "dialogue/conventions.hpp"
-#include "dialogue/quoted.hpp"
 #include "numbers/decimal_prefix.hpp"
 #include "numbers/two_decimals.hpp"
 #include "numbers/wrapping.hpp"
+#include "settings/quoted.hpp"
 #include "settings/records.hpp"
 
 namespace qelini {

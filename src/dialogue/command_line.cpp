@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "dialogue/exit_status.hpp"
-#include "dialogue/quoted.hpp"
 #include "dialogue/settings_modes.hpp"
+#include "settings/quoted.hpp"
 #include "system/descriptors.hpp"
 
 #if !defined(QELINI_VERSION)

@@ -3,9 +3,9 @@
 #include "dialogue/answers.hpp"
 #include "dialogue/conventions.hpp"
 #include "dialogue/preview_table.hpp"
-#include "dialogue/quoted.hpp"
 #include "numbers/decimal_prefix.hpp"
 #include "numbers/single_precision.hpp"
+#include "settings/quoted.hpp"
 
 namespace qelini {
 namespace {

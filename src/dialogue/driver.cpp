@@ -14,12 +14,12 @@ namespace {
 
 // Closes the settings file; a failure is reported, as nothing else would tell
 // the admin that the answers did not reach the disk.
-bool close_settings(Console& console, SettingsSink& settings) {
+bool close_settings(Console& console, SettingsSink& settings, const std::string& shown_name) {
     std::string reason;
     if (settings.close(reason)) {
         return true;
     }
-    console.say("qel.ini was not written completely: " + reason);
+    console.say(shown_name + " was not written completely: " + reason);
     return false;
 }
 
@@ -68,16 +68,18 @@ void run_dialogue(DialogueState& state) {
     ask_later_questions(state);
 }
 
-int finish_dialogue(DialogueState& state) {
+int finish_dialogue(DialogueState& state, const std::string& shown_name) {
     show(state, "This concludes the QEL.INI file creation process.\n");
     note_left_over_words(state.console);
     state.console.flush();
-    return close_settings(state.console, state.settings) ? exit_complete : exit_settings_failed;
+    return close_settings(state.console, state.settings, shown_name) ? exit_complete : exit_settings_failed;
 }
 
 // The dialogue on an open settings file, to its end or to the first reason it
 // cannot go on.
-int run_dialogue_and_close(Console& console, SettingsSink& settings, const std::string& whereabouts) {
+int run_dialogue_and_close(Console& console, const SettingsDestination& destination, const std::string& shown_name) {
+    SettingsSink& settings = *destination.sink;
+    const std::string& whereabouts = destination.whereabouts;
     DialogueState state(console, settings);
     try {
         run_dialogue(state);
@@ -87,7 +89,7 @@ int run_dialogue_and_close(Console& console, SettingsSink& settings, const std::
         console.say("input ended before the dialogue was complete" +
                     (ended.reason.empty() ? "" : " (" + ended.reason + ")") +
                     "; qel.ini holds only the answers given so far" + (whereabouts.empty() ? "" : "; " + whereabouts));
-        return close_settings(console, settings) ? exit_input_ended : exit_settings_failed;
+        return close_settings(console, settings, shown_name) ? exit_input_ended : exit_settings_failed;
     } catch (const SettingsWriteFailed& failure) {
         // Answers that cannot be kept are not asked for.
         end_line(console);
@@ -96,7 +98,7 @@ int run_dialogue_and_close(Console& console, SettingsSink& settings, const std::
         settings.close(ignored);
         return exit_settings_failed;
     }
-    return finish_dialogue(state);
+    return finish_dialogue(state, shown_name);
 }
 
 }  // namespace
@@ -106,15 +108,16 @@ int run_program(Console& console, const SettingsDestinationOpener& open_settings
     // The banner is on the screen before the opening can wait.
     console.flush();
     const SettingsDestination destination = open_settings();
+    const std::string shown_name = destination.shown_name.empty() ? "qel.ini" : destination.shown_name;
     for (const std::string& note : destination.notes) {
         console.say(note);
     }
     if (!destination.sink) {
         show(console, "Error creating the QEL.INI file!!\n");
-        console.say("cannot create qel.ini: " + destination.refusal);
+        console.say("cannot create " + shown_name + ": " + destination.refusal);
         return exit_settings_failed;
     }
-    return run_dialogue_and_close(console, *destination.sink, destination.whereabouts);
+    return run_dialogue_and_close(console, destination, shown_name);
 }
 
 }  // namespace qelini

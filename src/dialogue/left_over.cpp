@@ -4,8 +4,8 @@
 #include <string_view>
 
 #include "dialogue/dialogue_state.hpp"
-#include "dialogue/quoted.hpp"
 #include "numbers/blank.hpp"
+#include "settings/quoted.hpp"
 
 namespace qelini {
 

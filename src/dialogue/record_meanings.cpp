@@ -4,8 +4,8 @@
 #include <cstdlib>
 
 #include "dialogue/asked_for.hpp"
-#include "dialogue/quoted.hpp"
 #include "numbers/decimal_prefix.hpp"
+#include "settings/quoted.hpp"
 #include "settings/record_answers.hpp"
 #include "settings/record_encodings.hpp"
 

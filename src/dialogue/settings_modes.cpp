@@ -4,9 +4,9 @@
 
 #include "dialogue/answers_for_settings.hpp"
 #include "dialogue/exit_status.hpp"
-#include "dialogue/quoted.hpp"
 #include "dialogue/show_settings.hpp"
 #include "settings/problem_text.hpp"
+#include "settings/quoted.hpp"
 #include "settings/settings_file.hpp"
 #include "system/settings_reading.hpp"
 

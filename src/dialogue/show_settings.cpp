@@ -1,8 +1,8 @@
 #include "dialogue/show_settings.hpp"
 
-#include "dialogue/quoted.hpp"
 #include "dialogue/record_meanings.hpp"
 #include "numbers/decimal_prefix.hpp"
+#include "settings/quoted.hpp"
 #include "settings/settings_reader.hpp"
 
 namespace qelini {

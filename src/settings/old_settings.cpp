@@ -102,18 +102,19 @@ std::string ways_on(const std::string& name) {
 std::string old_settings_name(const std::string& name) { return name + ".old"; }
 std::string partial_settings_name(const std::string& name) { return name + ".partial"; }
 
-KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened) {
+KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::string& directory) {
     KeptSettings kept;
     const std::string& name = opened.name;
+    const std::string in = " in " + directory;
     if (!opened.facts.regular) {
         return kept;
     }
     if (opened.created) {
-        kept.whereabouts = "there was no earlier " + name;
+        kept.whereabouts = "there was no earlier " + name + in;
         return kept;
     }
     if (opened.facts.size == 0) {
-        kept.whereabouts = name + " was empty before this run";
+        kept.whereabouts = name + in + " was empty before this run";
         return kept;
     }
     kept.refused = true;
@@ -160,20 +161,20 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened) {
     os::keep_when_stopped();
     kept.refused = false;
     if (complete) {
-        kept.notes.push_back("the old settings were kept in " + target + " (" + bring_back(target, name) + ")");
-        kept.whereabouts = "the earlier settings are kept in " + target + " (" + bring_back(target, name) + ")";
+        kept.notes.push_back("the old settings were kept in " + target + in + " (" + bring_back(target, name) + ")");
+        kept.whereabouts = "the earlier settings are kept in " + target + in + " (" + bring_back(target, name) + ")";
     } else {
         os::FileFacts earlier{};
         const bool old_copy = os::facts_at(opened.directory, old_settings_name(name), earlier) == 0;
-        kept.notes.push_back(name + " held settings that are not complete; they were kept in " + target + " (" +
+        kept.notes.push_back(name + in + " held settings that are not complete; they were kept in " + target + " (" +
                              bring_back(target, name) + ")" +
                              (old_copy ? "; " + old_settings_name(name) + " was left as it was" : ""));
-        kept.whereabouts = "the incomplete settings " + name + " held before are kept in " + target + " (" +
+        kept.whereabouts = "the incomplete settings " + name + " held before are kept in " + target + in + " (" +
                            bring_back(target, name) + ")";
     }
     if (const int synced = os::sync_directory(opened.directory); synced != 0) {
-        kept.notes.push_back("the directory of " + target + " could not be synced (" + failure_text(synced) +
-                             "); the copy is whole, but a crash now could lose its name");
+        kept.notes.push_back("the directory of " + target + ", " + directory + ", could not be synced (" +
+                             failure_text(synced) + "); the copy is whole, but a crash now could lose its name");
     }
     return kept;
 }

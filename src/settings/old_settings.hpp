@@ -35,6 +35,7 @@ struct KeptSettings {
 // is left alone). Each copy is written to a new file of the same owner and
 // mode, synced and renamed over the earlier copy of its own name (a link
 // there is replaced, never followed).
-KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened);
+// `directory` is the directory as the messages name it.
+KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::string& directory);
 
 }  // namespace qelini

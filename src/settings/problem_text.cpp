@@ -11,6 +11,18 @@ using Kind = os::FileProblem::Kind;
 
 std::string uid_text(unsigned long long uid) { return "uid " + std::to_string(uid); }
 
+std::string account_text(unsigned long long uid) { return uid == 0 ? "root" : uid_text(uid); }
+
+// Whose the file or its directory is, when another account's.
+std::string other_owner_text(const os::FileProblem& problem, const std::string& name) {
+    switch (problem.other_owner) {
+        case os::OtherOwner::the_file: return " (" + name + " belongs to " + account_text(problem.owner) + ")";
+        case os::OtherOwner::its_directory: return " (the directory belongs to " + account_text(problem.owner) + ")";
+        case os::OtherOwner::none: break;
+    }
+    return "";
+}
+
 std::string risk_text(const os::FileProblem& problem) {
     switch (problem.risk) {
         case os::DirectoryRisk::owned_by_another_user: return "owned by " + uid_text(problem.owner);
@@ -26,10 +38,10 @@ std::string link_subject(const os::FileProblem& problem) {
     return problem.path.empty() ? "it is a symbolic link" : "it leads through the symbolic link " + problem.path + ",";
 }
 
-std::string refusal_text(Kind kind, const os::FileProblem& problem) {
+std::string refusal_text(Kind kind, const os::FileProblem& problem, const std::string& name) {
     switch (kind) {
         case Kind::none: return "";
-        case Kind::call_failed: return failure_text(problem.error);
+        case Kind::call_failed: return failure_text(problem.error) + other_owner_text(problem, name);
         case Kind::current_directory_unopenable:
             return "cannot open the current directory: " + failure_text(problem.error);
         case Kind::root_unopenable: return "cannot open /: " + failure_text(problem.error);
@@ -96,8 +108,8 @@ std::string problem_text(const os::FileProblem& problem, const std::string& name
         case Kind::replaced: return name + " now leads to another file than the one the answers were written to";
         case Kind::replaced_refused:
             return name + " was replaced while the answers were written to it, and would not be written now: " +
-                   refusal_text(problem.cause, problem);
-        default: return refusal_text(problem.kind, problem);
+                   refusal_text(problem.cause, problem, name);
+        default: return refusal_text(problem.kind, problem, name);
     }
 }
 

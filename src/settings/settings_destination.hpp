@@ -18,6 +18,9 @@ struct SettingsDestination {
     // Where the settings the file held before the run are now, for every end
     // of the run before the dialogue's; empty when there is nothing to say.
     std::string whereabouts;
+    // The file as the messages name it ("qel.ini in /srv/game/qel"); empty
+    // for a destination that is no file of the current directory.
+    std::string shown_name;
 };
 
 // Opens the destination once the banner has been shown: the settings file in

@@ -3,14 +3,20 @@
 #include <cerrno>
 #include <cstring>
 
+#include "settings/directory_shown.hpp"
 #include "settings/old_settings.hpp"
 #include "settings/problem_text.hpp"
 #include "system/signals.hpp"
 
 namespace qelini {
 
-SettingsFile::SettingsFile(int descriptor, os::WriteCall write, os::CloseCall close, std::string checked_name)
-    : descriptor_(descriptor), write_(write), close_(close), checked_name_(std::move(checked_name)) {}
+SettingsFile::SettingsFile(int descriptor, os::WriteCall write, os::CloseCall close, std::string checked_name,
+                           std::string shown_name)
+    : descriptor_(descriptor),
+      write_(write),
+      close_(close),
+      checked_name_(std::move(checked_name)),
+      shown_name_(std::move(shown_name)) {}
 
 SettingsFile::~SettingsFile() {
     if (descriptor_ >= 0) {
@@ -28,7 +34,7 @@ void SettingsFile::append(std::string_view bytes, std::string_view key) {
         if (used_ == block_size) {
             error_ = os::write_all(descriptor_, block_, used_, write_);
             if (error_ != 0) {
-                throw SettingsWriteFailed("writing qel.ini failed at the " + std::string(key) +
+                throw SettingsWriteFailed("writing " + shown_name_ + " failed at the " + std::string(key) +
                                           " record (the block of " + std::to_string(block_size) + " bytes from byte " +
                                           std::to_string(written_) + "): " + os::error_text(error_));
             }
@@ -91,18 +97,21 @@ std::string lease_wait_text(const std::string& name, long seconds) {
 
 SettingsDestination create_named_settings_file(const std::string& name, os::LockCall lock,
                                                const OpeningNotice& notice) {
-    os::set_stop_line("qelini: stopped before " + name + " was changed; it is as it was\n");
+    const std::string directory = current_directory_shown();
+    const std::string shown = name + " in " + directory;
+    os::set_stop_line("qelini: stopped before " + shown + " was changed; it is as it was\n");
     os::LeaseWaitNotice lease_wait;
     if (notice) {
-        lease_wait = [&](long seconds) { notice(lease_wait_text(name, seconds)); };
+        lease_wait = [&](long seconds) { notice(lease_wait_text(shown, seconds)); };
     }
     os::OpenedSettingsFile opened = os::open_settings_file(name, lock, lease_wait);
     SettingsDestination destination;
+    destination.shown_name = shown;
     std::string refusal;
     if (opened.problem) {
         refusal = problem_text(opened.problem, name);
     } else {
-        KeptSettings kept = keep_old_settings(opened);
+        KeptSettings kept = keep_old_settings(opened, directory);
         destination.notes = std::move(kept.notes);
         destination.whereabouts = std::move(kept.whereabouts);
         if (kept.refused) {
@@ -118,7 +127,7 @@ SettingsDestination create_named_settings_file(const std::string& name, os::Lock
         return destination;
     }
     os::set_stop_line(destination.whereabouts.empty() ? "" : "qelini: stopped; " + destination.whereabouts + "\n");
-    destination.sink = std::make_unique<SettingsFile>(opened.file.release(), os::write, os::close, opened.name);
+    destination.sink = std::make_unique<SettingsFile>(opened.file.release(), os::write, os::close, opened.name, shown);
     return destination;
 }
 

@@ -24,8 +24,9 @@ public:
     // run; tests and the fuzzers put failures in here. With a `checked_name`,
     // the close also checks that this name still leads to the file, by the
     // rules it was opened by.
+    // The messages name the file `shown_name`.
     explicit SettingsFile(int descriptor, os::WriteCall write = os::write, os::CloseCall close = os::close,
-                          std::string checked_name = "");
+                          std::string checked_name = "", std::string shown_name = file_name);
     ~SettingsFile() override;
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
@@ -40,6 +41,7 @@ private:
     os::WriteCall write_;
     os::CloseCall close_;
     std::string checked_name_;
+    std::string shown_name_;
     char block_[block_size];
     std::size_t used_ = 0;
     unsigned long long written_ = 0;  // bytes already in the file

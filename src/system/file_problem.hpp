@@ -12,6 +12,13 @@ enum class DirectoryRisk {
     writable_by_its_group,
 };
 
+// Whose a file is that the running account may not write, when not its own.
+enum class OtherOwner {
+    none,
+    the_file,       // `owner` owns the file itself
+    its_directory,  // `owner` owns the directory it is in
+};
+
 // Why the settings file was refused or lost, as the facts the system layer
 // found; the settings layer says them in the admin's words. Only the fields
 // a kind names are set.
@@ -63,6 +70,8 @@ struct FileProblem {
     unsigned long long owner = 0;
     unsigned long long count = 0;
     Kind cause = Kind::none;
+    // For call_failed with a permission error: who owns what stood in the way.
+    OtherOwner other_owner = OtherOwner::none;
 
     explicit operator bool() const { return kind != Kind::none; }
 };

@@ -58,6 +58,24 @@ struct Refused {
 
 [[noreturn]] void refuse(Kind kind, int error = 0) { throw Refused{problem(kind, error)}; }
 
+// A permission error, with the owner of the file or of its directory when
+// that is another account than the one running.
+[[noreturn]] void refuse_for_permission(const PathWalk& walk, int error) {
+    FileProblem found = problem(Kind::call_failed, error);
+    if (error == EACCES || error == EPERM) {
+        struct stat file {};
+        if (fstatat(walk.directory(), walk.last_name().c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+            file.st_uid != geteuid()) {
+            found.other_owner = OtherOwner::the_file;
+            found.owner = file.st_uid;
+        } else if (walk.directory_status().st_uid != geteuid()) {
+            found.other_owner = OtherOwner::its_directory;
+            found.owner = walk.directory_status().st_uid;
+        }
+    }
+    throw Refused{found};
+}
+
 [[noreturn]] void refuse_with_owner(Kind kind, uid_t owner) {
     FileProblem found = problem(kind);
     found.owner = owner;
@@ -156,7 +174,7 @@ bool create_last_name(const PathWalk& walk, OpenedName& opened) {
         if (errno == EEXIST) {
             return false;
         }
-        refuse(Kind::call_failed, errno);
+        refuse_for_permission(walk, errno);
     }
     struct stat created {};
     const bool looked_at = fstat(raw, &created) == 0;
@@ -200,7 +218,7 @@ bool open_or_create_last_name(PathWalk& walk, OpenedName& opened, const LeaseWai
                     return true;
                 }
                 break;
-            default: refuse(Kind::call_failed, errno);
+            default: refuse_for_permission(walk, errno);
         }
     }
     refuse(Kind::kept_changing);

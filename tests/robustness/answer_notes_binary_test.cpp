@@ -19,7 +19,7 @@ using testing::RunOptions;
 
 const std::string ended =
     "qelini: input ended before the dialogue was complete; qel.ini holds only the answers given so far; there was no "
-    "earlier qel.ini\n";
+    "earlier qel.ini in {dir}\n";
 
 std::string typed_note(const std::string& key, const std::string& word, const std::string& asked) {
     return "qelini: the answer to " + key + ", \"" + word + "\", is written as typed; the question asks for " + asked +

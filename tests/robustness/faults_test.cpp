@@ -58,11 +58,12 @@ const std::string banner =
     "Welcome to the QEL.INI file creator\n\nqelini, written by the qelini developers\n\n"
     "This will overwrite any QEL.INI file in the current path\nTHIS SHOULD ONLY BE USED ON QEL v0.92 AND ABOVE!!\n\n";
 const std::string input_ended = "qelini: input ended before the dialogue was complete";
-const std::string answers_kept = "; qel.ini holds only the answers given so far; there was no earlier qel.ini\n";
+const std::string answers_kept =
+    "; qel.ini holds only the answers given so far; there was no earlier qel.ini in {dir}\n";
 const std::string old_kept =
-    "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n";
+    "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n";
 const std::string old_whereabouts =
-    "the earlier settings are kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)";
+    "the earlier settings are kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)";
 
 // Complete settings of an earlier run, which a run keeps as qel.ini.old.
 void write_old_settings(const fs::path& dir) { std::ofstream(dir / "qel.ini") << "gamemode 0\n" + later_records; }
@@ -111,11 +112,11 @@ struct Fault {
 };
 
 std::string wrote_block_failed(const std::string& key, std::size_t from, const std::string& why) {
-    return "qelini: writing qel.ini failed at the " + key + " record (the block of 4096 bytes from byte " +
+    return "qelini: writing qel.ini in {dir} failed at the " + key + " record (the block of 4096 bytes from byte " +
            std::to_string(from) + "): " + why + "; the dialogue is stopped\n";
 }
 
-const std::string refused = "qelini: cannot create qel.ini: ";
+const std::string refused = "qelini: cannot create qel.ini in {dir}: ";
 const std::string precious = "precious\n";
 
 // A root-only file outside the run directory, which no run may touch.
@@ -236,9 +237,9 @@ std::vector<Fault> faults() {
         // The settings file shares a descriptor with the console.
         {"standard output is qel.ini", [](RunOptions& o, Outside&) { o.output = Output::settings_file; },
          preset_answers, 255, banner + "Error creating the QEL.INI file!!\n",
-         "qelini: cannot create qel.ini: it is also the program's standard output\n"},
+         "qelini: cannot create qel.ini in {dir}: it is also the program's standard output\n"},
         {"standard error is qel.ini", [](RunOptions& o, Outside&) { o.errors_to_settings_file = true; }, preset_answers,
-         255, "qelini: cannot create qel.ini: it is also the program's standard error\n", ""},
+         255, "qelini: cannot create qel.ini in {dir}: it is also the program's standard error\n", ""},
 
         // Links, FIFOs, another run.
         {"a link planted by another user",
@@ -248,7 +249,8 @@ std::vector<Fault> faults() {
              o.setup = "ln -s '" + (outside.dir / "target").string() + "' qel.ini";
          },
          preset_answers, 255, std::nullopt,
-         "qelini: cannot create qel.ini: it is a symbolic link that belongs to another user (uid 65534); it is "
+         "qelini: cannot create qel.ini in {dir}: it is a symbolic link that belongs to another user (uid 65534); it "
+         "is "
          "not followed\n",
          [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.dir / "target"), "precious\n"); }},
         {"a dangling link planted by another user",
@@ -257,7 +259,8 @@ std::vector<Fault> faults() {
              o.setup = "ln -s '" + (outside.dir / "created").string() + "' qel.ini";
          },
          preset_answers, 255, std::nullopt,
-         "qelini: cannot create qel.ini: it is a symbolic link that belongs to another user (uid 65534); it is "
+         "qelini: cannot create qel.ini in {dir}: it is a symbolic link that belongs to another user (uid 65534); it "
+         "is "
          "not followed\n",
          [](const testing::BinaryRun&, Outside& outside) { EXPECT_FALSE(fs::exists(outside.dir / "created")); }},
         {"the admin's own link",
@@ -267,14 +270,14 @@ std::vector<Fault> faults() {
              o.setup = "ln -s '" + (outside.dir / "target").string() + "' qel.ini";
          },
          preset_answers, 0, std::nullopt,
-         "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n",
+         "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n",
          [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.dir / "target"), preset_records); }},
         {"the admin's own dangling link",
          [](RunOptions& o, Outside& outside) { o.setup = "ln -s '" + (outside.dir / "new").string() + "' qel.ini"; },
          preset_answers, 0, std::nullopt, "",
          [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.dir / "new"), preset_records); }},
         {"a FIFO nobody reads", [](RunOptions& o, Outside&) { o.setup = "mkfifo qel.ini"; }, preset_answers, 255,
-         std::nullopt, "qelini: cannot create qel.ini: it is a FIFO that nobody reads\n"},
+         std::nullopt, "qelini: cannot create qel.ini in {dir}: it is a FIFO that nobody reads\n"},
         {"a FIFO with a reader",
          [](RunOptions& o, Outside& outside) {
              o.prepare = [&outside](const fs::path& run_dir) {
@@ -302,7 +305,7 @@ std::vector<Fault> faults() {
              };
          },
          preset_answers, 255, "gamemode 0\n",
-         "qelini: cannot create qel.ini: a lock is held on it by another process\n",
+         "qelini: cannot create qel.ini in {dir}: a lock is held on it by another process\n",
          [](const testing::BinaryRun&, Outside& outside) { close(std::stoi(slurp(outside.dir / "other"))); }},
 
         // A link is followed only when neither it nor its directory is
@@ -360,7 +363,7 @@ std::vector<Fault> faults() {
              };
          },
          preset_answers, 0, std::nullopt,
-         "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n",
+         "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n",
          [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.dir / "target"), preset_records); }},
         {"a link into a folder that does not exist",
          [](RunOptions& o, Outside&) { o.setup = "ln -s missing/x qel.ini"; }, preset_answers, 255, std::nullopt,
@@ -368,6 +371,27 @@ std::vector<Fault> faults() {
          [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, "qel.ini\n"); }},
         {"a link to itself", [](RunOptions& o, Outside&) { o.setup = "ln -s qel.ini qel.ini"; }, preset_answers, 255,
          std::nullopt, refused + "it leads through more than 40 symbolic links\n"},
+
+        // A refusal for permissions says whose the file or the directory is.
+        {"a qel.ini of root's, run by the game's account",
+         [](RunOptions& o, Outside&) {
+             testing::unprivileged_account();
+             o.unprivileged = true;
+             o.prepare = [](const fs::path& run_dir) { testing::put(run_dir / "qel.ini", precious); };
+         },
+         preset_answers, 255, precious, refused + "Permission denied (qel.ini belongs to root)\n"},
+        {"a directory of root's, run by the game's account",
+         [](RunOptions& o, Outside&) {
+             testing::unprivileged_account();
+             o.unprivileged = true;
+             o.prepare = [](const fs::path& run_dir) {
+                 if (chown(run_dir.c_str(), 0, 0) != 0) {
+                     throw std::runtime_error("chown failed");
+                 }
+             };
+         },
+         preset_answers, 255, std::nullopt, refused + "Permission denied (the directory belongs to root)\n",
+         [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
 
         // Files that must not be written, or only by their owner.
         {"a hard link to a root-only file",
@@ -463,8 +487,8 @@ std::vector<Fault> faults() {
              };
          },
          preset_answers, 0, preset_records,
-         "qelini: qel.ini is held by another program (a lease); waiting for it to let go, " + lease_wait_limit() +
-             "\n" + old_kept,
+         "qelini: qel.ini in {dir} is held by another program (a lease); waiting for it to let go, " +
+             lease_wait_limit() + "\n" + old_kept,
          [](const testing::BinaryRun&, Outside& outside) {
              const pid_t holder = kept_descriptor(outside, "holder");
              kill(holder, SIGKILL);
@@ -607,14 +631,15 @@ TEST(StoppedFromOutside, CtrlCSaysWhereTheSettingsAre) {
     const Row rows[] = {
         {"complete settings kept", write_old_settings, SIGINT, old_kept + "qelini: stopped; " + old_whereabouts + "\n",
          "qel.ini\nqel.ini.old\n"},
-        {"no earlier file", {}, SIGINT, "qelini: stopped; there was no earlier qel.ini\n", "qel.ini\n"},
+        {"no earlier file", {}, SIGINT, "qelini: stopped; there was no earlier qel.ini in {dir}\n", "qel.ini\n"},
         {"an empty earlier file", [](const fs::path& dir) { std::ofstream(dir / "qel.ini").flush(); }, SIGTERM,
-         "qelini: stopped; qel.ini was empty before this run\n", "qel.ini\n"},
+         "qelini: stopped; qel.ini in {dir} was empty before this run\n", "qel.ini\n"},
         {"incomplete settings kept",
          [](const fs::path& dir) { std::ofstream(dir / "qel.ini") << "gamemode 1\nlagpeak 800\n"; }, SIGTERM,
-         "qelini: qel.ini held settings that are not complete; they were kept in qel.ini.partial (mv qel.ini.partial "
+         "qelini: qel.ini in {dir} held settings that are not complete; they were kept in qel.ini.partial (mv "
+         "qel.ini.partial "
          "qel.ini brings them back)\nqelini: stopped; the incomplete settings qel.ini held before are kept in "
-         "qel.ini.partial (mv qel.ini.partial qel.ini brings them back)\n",
+         "qel.ini.partial in {dir} (mv qel.ini.partial qel.ini brings them back)\n",
          "qel.ini\nqel.ini.partial\n"},
     };
     for (const Row& row : rows) {
@@ -670,8 +695,9 @@ TEST(OverlappingRuns, TheSecondIsRefusedAndTheFirstKeepsItsRecords) {
     ASSERT_TRUE(first.wait_for_prompt("(Example 3) : "));
     // The second run, in the same directory, while the first holds qel.ini.
     EXPECT_EQ(run_quietly_in(first.directory(), first.directory() / "second.err"), 255);
-    EXPECT_EQ(slurp(first.directory() / "second.err"),
-              "qelini: cannot create qel.ini: another run is writing it at this moment\n");
+    EXPECT_EQ(slurp(first.directory() / "second.err"), "qelini: cannot create qel.ini in " +
+                                                           first.directory().string() +
+                                                           ": another run is writing it at this moment\n");
     fs::remove(first.directory() / "second.err");
     first.type(after_lagpeak);
     const auto run = first.finish();
@@ -741,7 +767,8 @@ TEST(LostFile, QelIniDeletedDuringTheRunIsAFailure) {
     const auto run = program.finish();
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.errors,
-              "qelini: qel.ini was not written completely: it was deleted while the answers were written to it; they "
+              "qelini: qel.ini in {dir} was not written completely: it was deleted while the answers were written to "
+              "it; they "
               "are lost\n");
 }
 
@@ -756,7 +783,8 @@ TEST(LostFile, QelIniReplacedDuringTheRunIsAFailure) {
     const auto run = program.finish();
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.errors,
-              "qelini: qel.ini was not written completely: qel.ini now leads to another file than the one the answers "
+              "qelini: qel.ini in {dir} was not written completely: qel.ini now leads to another file than the one the "
+              "answers "
               "were written to\n");
     EXPECT_EQ(run.settings, "other\n");
 }
@@ -774,7 +802,8 @@ TEST(LostFile, QelIniReplacedByALinkTheOpeningRefusesIsAFailure) {
     const auto run = program.finish();
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.errors,
-              "qelini: qel.ini was not written completely: qel.ini was replaced while the answers were written to it, "
+              "qelini: qel.ini in {dir} was not written completely: qel.ini was replaced while the answers were "
+              "written to it, "
               "and would not be written now: it is a symbolic link in a directory that another user can change (the "
               "current directory, writable by every user); it is not followed\n");
 }

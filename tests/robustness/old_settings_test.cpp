@@ -35,11 +35,12 @@ const std::string records = "gamemode 1\n" + testing::later_records;
 const std::string complete = "gamemode 2\n" + testing::later_records;
 const std::string broken_off = "gamemode 1\nlagpeak 800\n";
 const std::string kept =
-    "qelini: the old settings were kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n";
+    "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n";
 const std::string kept_partial =
-    "qelini: qel.ini held settings that are not complete; they were kept in qel.ini.partial (mv qel.ini.partial "
+    "qelini: qel.ini in {dir} held settings that are not complete; they were kept in qel.ini.partial (mv "
+    "qel.ini.partial "
     "qel.ini brings them back)";
-const std::string refused = "qelini: cannot create qel.ini: ";
+const std::string refused = "qelini: cannot create qel.ini in {dir}: ";
 const std::string ways_on = "keep qel.ini elsewhere and empty it (: > qel.ini) to go on\n";
 
 // A copy's bytes and what it is, seen after the run.

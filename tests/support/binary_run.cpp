@@ -182,6 +182,14 @@ BinaryRun collect(const fs::path& work, int wait_status, const rusage& usage) {
     if (run.settings_entry == Entry::file) {
         run.settings = slurp(run_dir / "qel.ini");
     }
+    // The messages name the directory: a fresh one each run, so shown as
+    // {dir} to compare (in qel.ini too, when standard error was that file).
+    for (std::string* text : {&run.errors, &run.settings}) {
+        for (std::size_t at = text->find(run_dir.string()); at != std::string::npos;
+             at = text->find(run_dir.string(), at)) {
+            text->replace(at, run_dir.string().size(), "{dir}");
+        }
+    }
     std::vector<std::string> names;
     for (const auto& entry : fs::directory_iterator(run_dir)) {
         names.push_back(entry.path().filename().string());

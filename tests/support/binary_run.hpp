@@ -17,7 +17,7 @@ enum class Entry { absent, file, directory, link, device, other };
 struct BinaryRun {
     int status = -1;  // exit status, or 128 + signal number
     std::string output;
-    std::string errors;
+    std::string errors;    // the run directory's path in it shown as {dir}
     std::string settings;  // qel.ini afterwards, when it is a file; else empty
     Entry settings_entry = Entry::absent;
     std::string files;  // names left in the directory, one per line, sorted

@@ -5,11 +5,11 @@
 namespace qelini::testing {
 
 // What a real run in a fresh directory adds to the messages of a run in
-// memory: at the end of the input, that there was no earlier qel.ini.
+// memory: at the end of the input, that there was no earlier qel.ini in {dir}.
 inline std::string in_fresh_directory(std::string errors) {
     const std::string so_far = "qel.ini holds only the answers given so far";
     if (const std::size_t at = errors.find(so_far); at != std::string::npos) {
-        errors.insert(at + so_far.size(), "; there was no earlier qel.ini");
+        errors.insert(at + so_far.size(), "; there was no earlier qel.ini in {dir}");
     }
     return errors;
 }

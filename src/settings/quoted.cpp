@@ -1,4 +1,4 @@
-#include "dialogue/quoted.hpp"
+#include "settings/quoted.hpp"
 
 namespace qelini {
 
