@@ -25,10 +25,10 @@ errorlevel() {  # expected message
 errorlevel 0 ""
 mv qel.ini complete.ini
 mkdir qel.ini
-errorlevel -1 "qelini: cannot create qel.ini:"
+errorlevel -1 "qelini: cannot create qel.ini in "
 rmdir qel.ini
 ln -s /dev/full qel.ini
-errorlevel -1 "qelini: qel.ini was not written completely: No space left on device"
+errorlevel -1 "was not written completely: No space left on device"
 rm qel.ini
 
 # While one run writes qel.ini, others may read it but not open it to write.
@@ -36,7 +36,7 @@ rm qel.ini
 first=$!
 for _ in $(seq 50); do [ -e qel.ini ] && break; sleep 0.1; done
 sleep 1
-errorlevel -1 "qelini: cannot create qel.ini:"
+errorlevel -1 "qelini: cannot create qel.ini in "
 wait $first || { echo "FAIL: the first run failed: $(cat first.txt)"; status=1; }
 cmp -s qel.ini complete.ini || { echo "FAIL: the first run's qel.ini was disturbed"; status=1; }
 [ $status = 0 ] && echo "ERRORLEVEL 0 for a complete run, -1 for a file that cannot be created, written or shared"

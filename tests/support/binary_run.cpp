@@ -184,10 +184,14 @@ BinaryRun collect(const fs::path& work, int wait_status, const rusage& usage) {
     }
     // The messages name the directory: a fresh one each run, so shown as
     // {dir} to compare (in qel.ini too, when standard error was that file).
-    for (std::string* text : {&run.errors, &run.settings}) {
-        for (std::size_t at = text->find(run_dir.string()); at != std::string::npos;
-             at = text->find(run_dir.string(), at)) {
-            text->replace(at, run_dir.string().size(), "{dir}");
+    // Under wine the program names it as Windows does, on drive Z:.
+    std::string windows_form = "Z:" + run_dir.string();
+    std::replace(windows_form.begin(), windows_form.end(), '/', '\\');
+    for (const std::string& shown : {windows_form, run_dir.string()}) {
+        for (std::string* text : {&run.errors, &run.settings}) {
+            for (std::size_t at = text->find(shown); at != std::string::npos; at = text->find(shown, at)) {
+                text->replace(at, shown.size(), "{dir}");
+            }
         }
     }
     std::vector<std::string> names;
