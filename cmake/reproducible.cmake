@@ -10,9 +10,10 @@ if(NOT binary_dir_in_source)
 endif()
 
 # Dates: SOURCE_DATE_EPOCH when the builder gives it; else the time of the
-# last commit; else, in a source tarball without the repository, the date of
-# the newest entry of debian/changelog. string(TIMESTAMP) reads it from the
-# environment.
+# last commit; else, in a Debian source package, the date of the newest
+# entry of debian/changelog; else, in a source tarball made by git archive,
+# the time it gives every file: the commit's. string(TIMESTAMP) reads it from
+# the environment.
 function(qelini_changelog_epoch changelog result)
   file(STRINGS ${changelog} trailers REGEX "^ -- .*  ")
   list(GET trailers 0 newest)
@@ -46,8 +47,11 @@ if(NOT DEFINED ENV{SOURCE_DATE_EPOCH})
   endif()
   if(commit_epoch MATCHES "^[0-9]+$")
     set(ENV{SOURCE_DATE_EPOCH} ${commit_epoch})
-  else()
+  elseif(EXISTS ${PROJECT_SOURCE_DIR}/debian/changelog)
     qelini_changelog_epoch(${PROJECT_SOURCE_DIR}/debian/changelog changelog_epoch)
     set(ENV{SOURCE_DATE_EPOCH} ${changelog_epoch})
+  else()
+    file(TIMESTAMP ${PROJECT_SOURCE_DIR}/CMakeLists.txt tarball_epoch "%s" UTC)
+    set(ENV{SOURCE_DATE_EPOCH} ${tarball_epoch})
   endif()
 endif()

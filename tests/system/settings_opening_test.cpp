@@ -28,7 +28,7 @@ int failing_lock(int) {
 
 // Another name for the file appears between the open and the lock.
 int linking_lock(int descriptor) {
-    link("qel.ini", "other-name");
+    EXPECT_EQ(link("qel.ini", "other-name"), 0);
     return os::lock_exclusively(descriptor);
 }
 
