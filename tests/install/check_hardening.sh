@@ -73,9 +73,10 @@ case ${1:-} in
   windows)
     exe=$2
     headers=$(x86_64-w64-mingw32-objdump -p "$exe")
-    for characteristic in IMAGE_DLL_CHARACTERISTICS_DYNAMIC_BASE IMAGE_DLL_CHARACTERISTICS_NX_COMPAT \
-                          IMAGE_DLL_CHARACTERISTICS_HIGH_ENTROPY_VA; do
-      grep -q "$characteristic" <<<"$headers" || fail "$exe: no $characteristic"
+    # The characteristics, one a line after DllCharacteristics.
+    characteristics=$(sed -n '/^DllCharacteristics/,/^[^[:space:]]/p' <<<"$headers")
+    for characteristic in DYNAMIC_BASE NX_COMPAT HIGH_ENTROPY_VA; do
+      grep -q -x -E "[[:space:]]+$characteristic" <<<"$characteristics" || fail "$exe: no $characteristic"
     done
     dlls=$(sed -n 's/.*DLL Name: //p' <<<"$headers" | sort -u | paste -sd' ')
     for dll in $dlls; do
