@@ -10,8 +10,8 @@
 #       the packaged program: hardening-check --nocfprotection, and the
 #       compile lines of the package build's log
 #   tests/install/check_hardening.sh windows EXE
-#       qelini.exe: ASLR (dynamic base, high-entropy addresses), DEP (NX
-#       compatible), and only DLLs that every Windows has
+#       qelini.exe: ASLR (dynamic base, high-entropy addresses, relocations
+#       kept), DEP (NX compatible), and only DLLs that every Windows has
 set -euo pipefail
 status=0
 fail() { echo "FAIL: $*"; status=1; }
@@ -78,6 +78,8 @@ case ${1:-} in
     for characteristic in DYNAMIC_BASE NX_COMPAT HIGH_ENTROPY_VA; do
       grep -q -x -E "[[:space:]]+$characteristic" <<<"$characteristics" || fail "$exe: no $characteristic"
     done
+    # A dynamic base is only moved when the relocations are kept.
+    x86_64-w64-mingw32-objdump -h "$exe" | grep -q -E ' \.reloc ' || fail "$exe: no .reloc section, so no ASLR"
     dlls=$(sed -n 's/.*DLL Name: //p' <<<"$headers" | sort -u | paste -sd' ')
     for dll in $dlls; do
       case ${dll,,} in
