@@ -41,7 +41,8 @@ grep -qF "$version" <<<"$rendered" || fail "the manual page does not name $versi
 (cd "$run" && "$prefix/bin/qelini" <"$prefix/share/doc/qelini/examples/expert.answers" >/dev/null) || fail "installed qelini exited $?"
 [ "$(head -n 1 "$run/qel.ini")" = "gamemode 1" ] || fail "installed qelini wrote no gamemode line"
 
-cmake --build "$build" --target uninstall >/dev/null
+# A build of its own, not a part of the make that may be running the tests.
+env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL cmake --build "$build" --target uninstall >/dev/null
 left=$(cd "$prefix" && find . -type f -o -type l)
 [ -z "$left" ] || fail "left after the uninstall target: $left"
 [ ! -e "$prefix/share/doc/qelini" ] || fail "share/doc/qelini left after the uninstall target"
