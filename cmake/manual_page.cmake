@@ -1,6 +1,6 @@
-# The manual page carries the version of project() and the date of the build
-# (SOURCE_DATE_EPOCH when set, for reproducible packages); it is installed
-# compressed, as Debian wants it and man reads it.
+# The manual page carries the version of project() and the date of the source
+# (SOURCE_DATE_EPOCH, see reproducible.cmake); it is installed compressed, as
+# Debian wants it and man reads it.
 string(TIMESTAMP QELINI_DATE "%Y-%m-%d" UTC)
 configure_file(doc/qelini.1.in qelini.1 @ONLY)
 find_program(GZIP_PROGRAM gzip)

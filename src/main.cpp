@@ -13,7 +13,7 @@ int main(int argc, char** argv) {
     qelini::DescriptorSink output(qelini::os::standard_output);
     qelini::DescriptorSink errors(qelini::os::standard_error);
     qelini::Console console(input, output, errors);
-    if (argc > 1) {
+    if (!qelini::starts_dialogue(argc, argv)) {
         return qelini::answer_arguments(argc, argv, console);
     }
     qelini::os::prepare_signals();
