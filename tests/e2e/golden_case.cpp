@@ -38,6 +38,7 @@
 #include "binary_run.hpp"
 #include "file_bytes.hpp"
 #include "first_difference.hpp"
+#include "line_ends.hpp"
 
 namespace {
 
@@ -53,17 +54,7 @@ bool environment_flag(const char* name) {
 }
 
 std::string with_line_ends(std::string text) {
-    if (!environment_flag("QELINI_CRLF")) {
-        return text;
-    }
-    std::string converted;
-    for (const char c : text) {
-        if (c == '\n') {
-            converted += '\r';
-        }
-        converted += c;
-    }
-    return converted;
+    return environment_flag("QELINI_CRLF") ? qelini::testing::with_crlf(text) : text;
 }
 
 // The bytes as od -c would show them around the first difference.

@@ -8,6 +8,7 @@
 
 #include "dialogue/answers_for_settings.hpp"
 #include "generated_answers.hpp"
+#include "line_ends.hpp"
 #include "memory_dialogue.hpp"
 #include "sample_answers.hpp"
 #include "settings/record_answers.hpp"
@@ -16,16 +17,7 @@
 namespace qelini {
 namespace {
 
-std::string with_crlf(const std::string& text) {
-    std::string converted;
-    for (const char c : text) {
-        if (c == '\n') {
-            converted += '\r';
-        }
-        converted += c;
-    }
-    return converted;
-}
+using testing::with_crlf;
 
 struct AnswerRow {
     Encoding encoding;
