@@ -244,6 +244,9 @@ TEST(OldSettings, KeptWithoutProcByAnAccountOfItsOwn) {
     BinaryRun run;
     const Seen seen = run_and_look(options, run);
     unsetenv("QELINI_EMULATOR");
+    if (run.status == 125 && run.errors.find("without_proc.sh: no mount namespace") != std::string::npos) {
+        GTEST_SKIP() << run.errors;
+    }
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, kept);
     EXPECT_EQ(run.settings, records);
