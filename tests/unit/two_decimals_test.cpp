@@ -43,6 +43,12 @@ TEST(TwoDecimals, RoundsHalfUpOnSeventeenDigits) {
         // 17-digit form itself rounds up.
         {1000000000000000.25, "1000000000000000.30"},
         {1000000000000000.75, "1000000000000000.80"},
+        // The same at the 18th digit of a value that begins with a 9: its
+        // 18 digits are the largest such ties there are.
+        {900000000000000.125, "900000000000000.13"},
+        {999999999999999.875, "999999999999999.88"},
+        // 19 digits ending in 5 are no tie at the 17th: the 17 digits stand.
+        {1000000000000000.125, "1000000000000000.10"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(two_decimals(c.value), c.expected) << "value: " << c.value;
