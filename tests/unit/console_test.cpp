@@ -174,5 +174,24 @@ TEST(Console, LooksAheadAcrossBlocksWithoutTakingAnything) {
     EXPECT_EQ(console.take_non_blank(), 'u');
 }
 
+// A word that straddles two whole blocks of input, the source handing over
+// as much as it is asked for: what is looked ahead is the word, and the
+// bytes after it are read as they come.
+TEST(Console, LooksAheadAcrossAWholeBlockOfInput) {
+    const std::string word(300, '7');
+    const std::string typed = std::string(Console::input_block - 100, ' ') + "x" + word + " after" +
+                              std::string(Console::input_block, ' ') + "end";
+    testing::MemorySource source(typed, typed.size());
+    testing::MemorySink output;
+    testing::MemorySink errors;
+    Console console(source, output, errors);
+    EXPECT_EQ(console.take_non_blank(), 'x');
+    EXPECT_EQ(console.look_ahead_word(255), word.substr(0, 255));
+    for (const char expected : word + "afterend") {
+        ASSERT_EQ(console.take_non_blank(), expected);
+    }
+    EXPECT_EQ(console.taken(), typed.size());
+}
+
 }  // namespace
 }  // namespace qelini
