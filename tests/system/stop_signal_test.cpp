@@ -76,5 +76,43 @@ TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
     }
 }
 
+// A run started under nohup, or in the background of a script, inherits the
+// signal ignored: it stays ignored, so the run goes on as it would have
+// without prepare_signals(), saying nothing and noting no hang-up.
+TEST(StopSignal, ASignalIgnoredAtTheStartStaysIgnored) {
+    const struct {
+        const char* name;
+        int signal_number;
+    } rows[] = {
+        {"Ctrl-C in a script's background job", SIGINT},
+        {"SIGTERM ignored by the caller", SIGTERM},
+        {"a hang-up under nohup", SIGHUP},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        char pattern[] = "/tmp/qelini-stop-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const fs::path dir = pattern;
+        const pid_t child = fork();
+        if (child == 0) {
+            const int errors = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (errors < 0 || dup2(errors, 2) < 0) {
+                _exit(126);
+            }
+            std::signal(row.signal_number, SIG_IGN);
+            os::prepare_signals();
+            os::set_stop_line("qelini: stopped; the earlier settings are kept in qel.ini.old\n");
+            raise(row.signal_number);
+            _exit(os::hang_up_received() ? 3 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "3: a hang-up was noted";
+        EXPECT_EQ(slurp(dir / "stderr"), "");
+        fs::remove_all(dir);
+    }
+}
+
 }  // namespace
 }  // namespace qelini
