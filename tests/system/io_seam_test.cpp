@@ -39,6 +39,7 @@ struct WritePlan {
     std::size_t fail_at = never;  // the byte of the file where writes stop
     int error = 0;                // ...failing with this errno; 0: returning 0
     int close_error = 0;          // close fails with this errno
+    bool fails_silently = false;  // at fail_at: -1 with errno untouched
 };
 
 WritePlan plan;
@@ -53,6 +54,9 @@ long planned_write(int, const char* bytes, std::size_t size) {
         return -1;
     }
     if (file_bytes.size() == plan.fail_at) {
+        if (plan.fails_silently) {
+            return -1;
+        }
         if (plan.error == 0) {
             return 0;
         }
@@ -163,6 +167,12 @@ TEST(IoSeam, SettingsFileWritesAndClose) {
          "error"},
         {"a write that takes nothing",
          {0, 0, 100, 0},
+         exit_settings_failed,
+         100,
+         "qelini: writing qel.ini failed at the pingmin record (the block of 4096 bytes from byte 0): Input/output "
+         "error"},
+        {"a write that fails without saying why",
+         {0, 0, 100, 0, 0, true},
          exit_settings_failed,
          100,
          "qelini: writing qel.ini failed at the pingmin record (the block of 4096 bytes from byte 0): Input/output "
