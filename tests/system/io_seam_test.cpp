@@ -40,6 +40,7 @@ struct WritePlan {
     int error = 0;                // ...failing with this errno; 0: returning 0
     int close_error = 0;          // close fails with this errno
     bool fails_silently = false;  // at fail_at: -1 with errno untouched
+    bool close_fails_silently = false;
 };
 
 WritePlan plan;
@@ -73,6 +74,9 @@ long planned_write(int, const char* bytes, std::size_t size) {
 
 int planned_close(int) {
     ++close_calls;
+    if (plan.close_fails_silently) {
+        return -1;
+    }
     if (plan.close_error != 0) {
         errno = plan.close_error;
         return -1;
@@ -197,6 +201,11 @@ TEST(IoSeam, SettingsFileWritesAndClose) {
          exit_settings_failed,
          9067,
          "qelini: qel.ini was not written completely: No space left on device\n"},
+        {"the close fails without saying why",
+         {0, 0, never, 0, 0, false, true},
+         exit_settings_failed,
+         9067,
+         "qelini: qel.ini was not written completely: Input/output error\n"},
         {"the close is interrupted (the descriptor is closed all the same)", {0, 0, never, 0, EINTR}, 0, 9067, ""},
         {"a failed write is not hidden by a failed close",
          {0, 0, 9000, ENOSPC, EIO},
@@ -279,7 +288,7 @@ TEST(IoSeam, ConsoleOutputWrites) {
 // Standard input: the reads are scripted, the descriptor is a real pipe with
 // a byte in it, so that a wait for input (after EAGAIN) returns at once.
 struct ReadStep {
-    int error;  // 0: deliver `text`
+    int error;  // 0: deliver `text`; -1: fail without setting errno
     const char* text;
 };
 
@@ -291,6 +300,9 @@ long planned_read(int, char* bytes, std::size_t size) {
         return 0;
     }
     const ReadStep step = read_steps[read_at++];
+    if (step.error == -1) {
+        return -1;
+    }
     if (step.error != 0) {
         errno = step.error;
         return -1;
@@ -334,6 +346,7 @@ TEST(IoSeam, StandardInputReads) {
          1,
          "gamemode 1\nlagpeak 1000\n",
          "Input/output error)"},
+        {"a read that fails without saying why", {{0, "1"}, {-1, ""}}, 1, "gamemode 1\n", "Input/output error)"},
         {"a directory as standard input", {{EISDIR, ""}}, 1, "", "Is a directory)"},
         {"a closed standard input", {{EBADF, ""}}, 1, "", "Bad file descriptor)"},
         {"a device without a driver", {{0, "1"}, {ENXIO, ""}}, 1, "gamemode 1\n", "No such device or address)"},
