@@ -46,15 +46,21 @@ struct WritePlan {
 WritePlan plan;
 std::string file_bytes;
 int write_calls = 0;
+bool failure_returned = false;
+int calls_after_failure = 0;
 int close_calls = 0;
 
 long planned_write(int, const char* bytes, std::size_t size) {
     ++write_calls;
+    if (failure_returned) {
+        ++calls_after_failure;
+    }
     if (write_calls <= plan.interrupted_first) {
         errno = EINTR;
         return -1;
     }
     if (file_bytes.size() == plan.fail_at) {
+        failure_returned = true;
         if (plan.fails_silently) {
             return -1;
         }
@@ -94,6 +100,8 @@ Outcome run_with_plan(const std::string& typed, const WritePlan& row) {
     file_bytes.clear();
     write_calls = 0;
     close_calls = 0;
+    failure_returned = false;
+    calls_after_failure = 0;
     testing::MemoryConsole console(typed);
     Outcome outcome;
     outcome.status = run_program(console.console, [] {
@@ -226,6 +234,70 @@ TEST(IoSeam, SettingsFileWritesAndClose) {
         // the chunk size, the interrupted ones and at most one failure.
         const std::size_t chunk = row.plan.chunk == 0 ? 4096 : row.plan.chunk;
         EXPECT_LE(write_calls, static_cast<int>(row.bytes_in_file / chunk) + 3 + row.plan.interrupted_first + 1);
+        EXPECT_EQ(calls_after_failure, 0) << "not even at the close";
+    }
+}
+
+// Records of every size around the block's: the file gets each byte once,
+// the last block however short.
+TEST(IoSeam, EveryByteReachesTheFileWhateverItsSize) {
+    for (const std::size_t size : {std::size_t{3}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097},
+                                   std::size_t{8192}, std::size_t{8193}}) {
+        plan = {};
+        file_bytes.clear();
+        const std::string value(size - 3, '7');  // "k " and the line end
+        {
+            SettingsFile file(7, planned_write, planned_close);
+            file.write_setting("k", value);
+            std::string reason;
+            ASSERT_TRUE(file.close(reason)) << size << ": " << reason;
+        }
+        EXPECT_EQ(file_bytes, "k " + value + "\n") << size << " bytes";
+    }
+}
+
+// The settings file after its output has ended: a failed block ends it, and
+// so does the close; nothing more is written, and the descriptor is closed
+// exactly once, also when the file is dropped unclosed.
+TEST(IoSeam, NothingIsWrittenAfterTheOutputHasEnded) {
+    const auto reset = [](const WritePlan& row) {
+        plan = row;
+        file_bytes.clear();
+        write_calls = 0;
+        close_calls = 0;
+        failure_returned = false;
+        calls_after_failure = 0;
+    };
+    std::string reason;
+    {
+        SCOPED_TRACE("after a failed block");
+        reset({0, 0, 0, ENOSPC});
+        SettingsFile file(7, planned_write, planned_close);
+        EXPECT_THROW(file.write_setting("k", std::string(4093, '7')), SettingsWriteFailed);
+        EXPECT_THROW(file.write_setting("pingmax", "1000"), SettingsWriteFailed);
+        EXPECT_FALSE(file.close(reason));
+        EXPECT_EQ(reason, "No space left on device");
+        EXPECT_EQ(calls_after_failure, 0);
+        EXPECT_EQ(close_calls, 1);
+    }
+    {
+        SCOPED_TRACE("after the close");
+        reset({});
+        SettingsFile file(7, planned_write, planned_close);
+        file.write_setting("pingmax", "1000");
+        ASSERT_TRUE(file.close(reason)) << reason;
+        EXPECT_THROW(file.write_setting("pingmin", "100"), SettingsWriteFailed);
+        EXPECT_FALSE(file.close(reason));
+        EXPECT_EQ(reason, "qel.ini was already closed");
+        EXPECT_EQ(file_bytes, "pingmax 1000\n");
+        EXPECT_EQ(write_calls, 1);
+        EXPECT_EQ(close_calls, 1);
+    }
+    {
+        SCOPED_TRACE("dropped unclosed");
+        reset({});
+        { SettingsFile file(7, planned_write, planned_close); }
+        EXPECT_EQ(close_calls, 1);
     }
 }
 
