@@ -392,6 +392,29 @@ std::vector<Fault> faults() {
          },
          preset_answers, 255, std::nullopt, refused + "Permission denied (the directory belongs to root)\n",
          [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
+        // The copy's own failure, in the system's words: in a sticky
+        // directory the run may not rename over root's file.
+        {"a qel.ini.partial of root's in a sticky directory, run by the game's account",
+         [](RunOptions& o, Outside&) {
+             const auto account = testing::unprivileged_account();
+             o.unprivileged = true;
+             o.prepare = [account](const fs::path& run_dir) {
+                 testing::put(run_dir / "qel.ini", "gamemode 0\n");
+                 testing::put(run_dir / "qel.ini.partial", precious);
+                 if (chown(run_dir.c_str(), 0, 0) != 0 || chmod(run_dir.c_str(), 01777) != 0 ||
+                     chown((run_dir / "qel.ini").c_str(), account.uid, account.gid) != 0) {
+                     throw std::runtime_error("cannot set the directory up");
+                 }
+             };
+         },
+         preset_answers, 255, "gamemode 0\n",
+         refused + "what it holds cannot be kept in qel.ini.partial (Operation not permitted), so it is left as it "
+                   "was; free some space, move what is in the way of qel.ini.partial, or keep qel.ini elsewhere and "
+                   "empty it (: > qel.ini) to go on\n",
+         [](const testing::BinaryRun& run, Outside&) {
+             EXPECT_EQ(run.files, "qel.ini\nqel.ini.partial\n") << "the temporary copy is removed";
+             EXPECT_EQ(run.settings, "gamemode 0\n");
+         }},
 
         // Files that must not be written, or only by their owner.
         {"a hard link to a root-only file",

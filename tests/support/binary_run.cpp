@@ -134,6 +134,9 @@ void run_setup(const fs::path& run_dir, const std::string& script, const Identit
 
 [[noreturn]] void exec_in(const fs::path& run_dir, std::vector<std::string> command,
                           const std::vector<std::string>& arguments) {
+    // As a shell starts it: a reader that goes away would kill the program
+    // unless it ignores SIGPIPE itself, whatever the harness ignores.
+    std::signal(SIGPIPE, SIG_DFL);
     if (chdir(run_dir.c_str()) != 0) {
         _exit(126);
     }

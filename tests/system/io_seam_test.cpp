@@ -39,20 +39,31 @@ struct WritePlan {
     std::size_t fail_at = never;  // the byte of the file where writes stop
     int error = 0;                // ...failing with this errno; 0: returning 0
     int close_error = 0;          // close fails with this errno
+    bool fails_silently = false;  // at fail_at: -1 with errno untouched
+    bool close_fails_silently = false;
 };
 
 WritePlan plan;
 std::string file_bytes;
 int write_calls = 0;
+bool failure_returned = false;
+int calls_after_failure = 0;
 int close_calls = 0;
 
 long planned_write(int, const char* bytes, std::size_t size) {
     ++write_calls;
+    if (failure_returned) {
+        ++calls_after_failure;
+    }
     if (write_calls <= plan.interrupted_first) {
         errno = EINTR;
         return -1;
     }
     if (file_bytes.size() == plan.fail_at) {
+        failure_returned = true;
+        if (plan.fails_silently) {
+            return -1;
+        }
         if (plan.error == 0) {
             return 0;
         }
@@ -69,6 +80,9 @@ long planned_write(int, const char* bytes, std::size_t size) {
 
 int planned_close(int) {
     ++close_calls;
+    if (plan.close_fails_silently) {
+        return -1;
+    }
     if (plan.close_error != 0) {
         errno = plan.close_error;
         return -1;
@@ -86,6 +100,8 @@ Outcome run_with_plan(const std::string& typed, const WritePlan& row) {
     file_bytes.clear();
     write_calls = 0;
     close_calls = 0;
+    failure_returned = false;
+    calls_after_failure = 0;
     testing::MemoryConsole console(typed);
     Outcome outcome;
     outcome.status = run_program(console.console, [] {
@@ -167,6 +183,12 @@ TEST(IoSeam, SettingsFileWritesAndClose) {
          100,
          "qelini: writing qel.ini failed at the pingmin record (the block of 4096 bytes from byte 0): Input/output "
          "error"},
+        {"a write that fails without saying why",
+         {0, 0, 100, 0, 0, true},
+         exit_settings_failed,
+         100,
+         "qelini: writing qel.ini failed at the pingmin record (the block of 4096 bytes from byte 0): Input/output "
+         "error"},
         {"disk full in the last block, written at the close",
          {0, 0, 9000, ENOSPC},
          exit_settings_failed,
@@ -187,6 +209,11 @@ TEST(IoSeam, SettingsFileWritesAndClose) {
          exit_settings_failed,
          9067,
          "qelini: qel.ini was not written completely: No space left on device\n"},
+        {"the close fails without saying why",
+         {0, 0, never, 0, 0, false, true},
+         exit_settings_failed,
+         9067,
+         "qelini: qel.ini was not written completely: Input/output error\n"},
         {"the close is interrupted (the descriptor is closed all the same)", {0, 0, never, 0, EINTR}, 0, 9067, ""},
         {"a failed write is not hidden by a failed close",
          {0, 0, 9000, ENOSPC, EIO},
@@ -207,6 +234,70 @@ TEST(IoSeam, SettingsFileWritesAndClose) {
         // the chunk size, the interrupted ones and at most one failure.
         const std::size_t chunk = row.plan.chunk == 0 ? 4096 : row.plan.chunk;
         EXPECT_LE(write_calls, static_cast<int>(row.bytes_in_file / chunk) + 3 + row.plan.interrupted_first + 1);
+        EXPECT_EQ(calls_after_failure, 0) << "not even at the close";
+    }
+}
+
+// Records of every size around the block's: the file gets each byte once,
+// the last block however short.
+TEST(IoSeam, EveryByteReachesTheFileWhateverItsSize) {
+    for (const std::size_t size : {std::size_t{3}, std::size_t{4095}, std::size_t{4096}, std::size_t{4097},
+                                   std::size_t{8192}, std::size_t{8193}}) {
+        plan = {};
+        file_bytes.clear();
+        const std::string value(size - 3, '7');  // "k " and the line end
+        {
+            SettingsFile file(7, planned_write, planned_close);
+            file.write_setting("k", value);
+            std::string reason;
+            ASSERT_TRUE(file.close(reason)) << size << ": " << reason;
+        }
+        EXPECT_EQ(file_bytes, "k " + value + "\n") << size << " bytes";
+    }
+}
+
+// The settings file after its output has ended: a failed block ends it, and
+// so does the close; nothing more is written, and the descriptor is closed
+// exactly once, also when the file is dropped unclosed.
+TEST(IoSeam, NothingIsWrittenAfterTheOutputHasEnded) {
+    const auto reset = [](const WritePlan& row) {
+        plan = row;
+        file_bytes.clear();
+        write_calls = 0;
+        close_calls = 0;
+        failure_returned = false;
+        calls_after_failure = 0;
+    };
+    std::string reason;
+    {
+        SCOPED_TRACE("after a failed block");
+        reset({0, 0, 0, ENOSPC});
+        SettingsFile file(7, planned_write, planned_close);
+        EXPECT_THROW(file.write_setting("k", std::string(4093, '7')), SettingsWriteFailed);
+        EXPECT_THROW(file.write_setting("pingmax", "1000"), SettingsWriteFailed);
+        EXPECT_FALSE(file.close(reason));
+        EXPECT_EQ(reason, "No space left on device");
+        EXPECT_EQ(calls_after_failure, 0);
+        EXPECT_EQ(close_calls, 1);
+    }
+    {
+        SCOPED_TRACE("after the close");
+        reset({});
+        SettingsFile file(7, planned_write, planned_close);
+        file.write_setting("pingmax", "1000");
+        ASSERT_TRUE(file.close(reason)) << reason;
+        EXPECT_THROW(file.write_setting("pingmin", "100"), SettingsWriteFailed);
+        EXPECT_FALSE(file.close(reason));
+        EXPECT_EQ(reason, "qel.ini was already closed");
+        EXPECT_EQ(file_bytes, "pingmax 1000\n");
+        EXPECT_EQ(write_calls, 1);
+        EXPECT_EQ(close_calls, 1);
+    }
+    {
+        SCOPED_TRACE("dropped unclosed");
+        reset({});
+        { SettingsFile file(7, planned_write, planned_close); }
+        EXPECT_EQ(close_calls, 1);
     }
 }
 
@@ -269,7 +360,7 @@ TEST(IoSeam, ConsoleOutputWrites) {
 // Standard input: the reads are scripted, the descriptor is a real pipe with
 // a byte in it, so that a wait for input (after EAGAIN) returns at once.
 struct ReadStep {
-    int error;  // 0: deliver `text`
+    int error;  // 0: deliver `text`; -1: fail without setting errno
     const char* text;
 };
 
@@ -281,6 +372,9 @@ long planned_read(int, char* bytes, std::size_t size) {
         return 0;
     }
     const ReadStep step = read_steps[read_at++];
+    if (step.error == -1) {
+        return -1;
+    }
     if (step.error != 0) {
         errno = step.error;
         return -1;
@@ -324,6 +418,7 @@ TEST(IoSeam, StandardInputReads) {
          1,
          "gamemode 1\nlagpeak 1000\n",
          "Input/output error)"},
+        {"a read that fails without saying why", {{0, "1"}, {-1, ""}}, 1, "gamemode 1\n", "Input/output error)"},
         {"a directory as standard input", {{EISDIR, ""}}, 1, "", "Is a directory)"},
         {"a closed standard input", {{EBADF, ""}}, 1, "", "Bad file descriptor)"},
         {"a device without a driver", {{0, "1"}, {ENXIO, ""}}, 1, "gamemode 1\n", "No such device or address)"},

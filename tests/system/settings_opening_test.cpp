@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "file_bytes.hpp"
 #include "settings/settings_file.hpp"
 #include "system/settings_opening.hpp"
+#include "system/signals.hpp"
 
 namespace qelini {
 namespace {
@@ -137,6 +140,63 @@ TEST_F(SettingsFileCreation, ARefusedRunLeavesTheFileAnotherRunHasOpen) {
     ASSERT_EQ(fstat(another_run, &held), 0);
     EXPECT_EQ(named.st_ino, held.st_ino);
     close(another_run);
+}
+
+// A run stopped while it waits for another program's lease on the old file
+// says that the file is as it was, and it is.
+TEST_F(SettingsFileCreation, AStopWhileWaitingForALeaseLeavesTheFileAsItWas) {
+    plant_old_settings();
+    int go[2];
+    int waiting[2];
+    ASSERT_EQ(pipe(go), 0);
+    ASSERT_EQ(pipe(waiting), 0);
+    const pid_t run = fork();
+    if (run == 0) {
+        const int errors = open("stderr", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        char ready = 0;
+        if (errors < 0 || dup2(errors, 2) < 0 || read(go[0], &ready, 1) != 1) {
+            _exit(126);
+        }
+        std::signal(SIGTERM, SIG_DFL);
+        os::prepare_signals();
+        create_named_settings_file("qel.ini", os::lock_exclusively, [&](const std::string&) {
+            if (write(waiting[1], "w", 1) != 1) {
+                _exit(126);
+            }
+        });
+        _exit(0);  // not reached: the lease is never let go
+    }
+    // The lease's holder is told of the break by SIGIO, which would end it.
+    struct sigaction ignore {};
+    struct sigaction previous {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGIO, &ignore, &previous);
+    const int leased = open("qel.ini", O_RDONLY | O_CLOEXEC);
+    const bool leasing = leased >= 0 && fcntl(leased, F_SETLEASE, F_RDLCK) == 0;
+    char notice = 0;
+    if (leasing && write(go[1], "g", 1) == 1 && read(waiting[0], &notice, 1) == 1) {
+        kill(run, SIGTERM);
+    } else {
+        kill(run, SIGKILL);
+    }
+    int status = 0;
+    waitpid(run, &status, 0);
+    if (leased >= 0) {
+        fcntl(leased, F_SETLEASE, F_UNLCK);
+        close(leased);
+    }
+    sigaction(SIGIO, &previous, nullptr);
+    for (const int end : {go[0], go[1], waiting[0], waiting[1]}) {
+        close(end);
+    }
+    if (!leasing) {
+        GTEST_SKIP() << "this file system gives no leases";
+    }
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), SIGTERM);
+    EXPECT_EQ(slurp("stderr"),
+              "qelini: stopped before qel.ini in " + directory_.string() + " was changed; it is as it was\n");
+    EXPECT_EQ(slurp("qel.ini"), "gamemode 0\n");
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "repetition.hpp"
 #include "system/signals.hpp"
 
 namespace qelini {
@@ -74,6 +75,94 @@ TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
         EXPECT_EQ(fs::exists(dir / ".qel.ini.old.1.0"), row.file_remains);
         fs::remove_all(dir);
     }
+}
+
+// A run started under nohup, or in the background of a script, inherits the
+// signal ignored: it stays ignored, so the run goes on as it would have
+// without prepare_signals(), saying nothing and noting no hang-up.
+TEST(StopSignal, ASignalIgnoredAtTheStartStaysIgnored) {
+    const struct {
+        const char* name;
+        int signal_number;
+    } rows[] = {
+        {"Ctrl-C in a script's background job", SIGINT},
+        {"SIGTERM ignored by the caller", SIGTERM},
+        {"a hang-up under nohup", SIGHUP},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        char pattern[] = "/tmp/qelini-stop-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const fs::path dir = pattern;
+        const pid_t child = fork();
+        if (child == 0) {
+            const int errors = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (errors < 0 || dup2(errors, 2) < 0) {
+                _exit(126);
+            }
+            std::signal(row.signal_number, SIG_IGN);
+            os::prepare_signals();
+            os::set_stop_line("qelini: stopped; the earlier settings are kept in qel.ini.old\n");
+            raise(row.signal_number);
+            _exit(os::hang_up_received() ? 3 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "3: a hang-up was noted";
+        EXPECT_EQ(slurp(dir / "stderr"), "");
+        fs::remove_all(dir);
+    }
+}
+
+// The stop line changes while the run goes on; a stop that comes meanwhile
+// says one whole line, the old or the new, never a mixture. Each trial stops
+// a child that changes the line without pause at some moment: unblocked
+// stops land inside a change in a few trials of a hundred, so 200 trials
+// nearly always show it, and blocked ones never give a mixture.
+TEST(StopSignal, AStopWhileTheLineChangesSaysOneWholeLine) {
+    // Long lines (a deep game directory) make the change take a while.
+    const std::string deep = "/srv" + testing::repeated("/game", 180);
+    const std::string before = "qelini: stopped before qel.ini in " + deep + " was changed; it is as it was\n";
+    const std::string after = "qelini: stopped; there was no earlier qel.ini in " + deep.substr(0, 400) + "\n";
+    char pattern[] = "/tmp/qelini-stop-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const fs::path dir = pattern;
+    for (int trial = 0; trial < 200; ++trial) {
+        const int signal_number = trial % 2 == 0 ? SIGINT : SIGTERM;
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int errors = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (errors < 0 || dup2(errors, 2) < 0) {
+                _exit(126);
+            }
+            std::signal(signal_number, SIG_DFL);
+            os::prepare_signals();
+            os::set_stop_line(before);
+            if (write(started[1], "s", 1) != 1) {
+                _exit(126);
+            }
+            for (;;) {
+                os::set_stop_line(after);
+                os::set_stop_line(before);
+            }
+        }
+        char byte = 0;
+        ASSERT_EQ(read(started[0], &byte, 1), 1);
+        close(started[0]);
+        close(started[1]);
+        usleep(static_cast<useconds_t>(100 + 23 * (trial % 40)));
+        kill(child, signal_number);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string said = slurp(dir / "stderr");
+        EXPECT_TRUE(said == before || said == after) << said;
+    }
+    fs::remove_all(dir);
 }
 
 }  // namespace

@@ -5,8 +5,9 @@
 #include <limits>
 #include <string>
 
-#include "memory_settings.hpp"
 #include "settings/records.hpp"
+#include "settings/settings_file.hpp"
+#include "system/descriptors.hpp"
 
 namespace qelini {
 namespace {
@@ -60,17 +61,33 @@ TEST(TwoDecimals, LargestDoubleHasAllItsDigits) {
     EXPECT_EQ(text, "17976931348623157" + std::string(292, '0') + ".00");
 }
 
+// The bytes the settings file's write call is given.
+std::string written;
+long capture_write(int, const char* bytes, std::size_t size) {
+    written.append(bytes, size);
+    return static_cast<long>(size);
+}
+int capture_close(int) { return 0; }
+
+// Through the real settings file: each record is the key, a space, the value
+// and the platform's line end.
 TEST(Records, EachEncodingWritesKeySpaceValue) {
-    std::string text;
-    MemorySettings settings(text);
-    write_integer(settings, "a", 0);
-    write_integer(settings, "b", -30);
-    write_integer(settings, "c", std::numeric_limits<std::int32_t>::min());
-    write_integer(settings, "d", std::numeric_limits<std::int32_t>::max());
-    write_as_typed(settings, "e", "50%s");
-    write_preset_digit(settings, "f", '2');
-    write_real(settings, "g", -0.125);
-    EXPECT_EQ(text, "a 0\nb -30\nc -2147483648\nd 2147483647\ne 50%s\nf 2\ng -0.13\n");
+    written.clear();
+    {
+        SettingsFile settings(7, capture_write, capture_close);
+        write_integer(settings, "a", 0);
+        write_integer(settings, "b", -30);
+        write_integer(settings, "c", std::numeric_limits<std::int32_t>::min());
+        write_integer(settings, "d", std::numeric_limits<std::int32_t>::max());
+        write_as_typed(settings, "e", "50%s");
+        write_preset_digit(settings, "f", '2');
+        write_real(settings, "g", -0.125);
+        std::string reason;
+        ASSERT_TRUE(settings.close(reason)) << reason;
+    }
+    const std::string end(os::line_end);
+    EXPECT_EQ(written, "a 0" + end + "b -30" + end + "c -2147483648" + end + "d 2147483647" + end + "e 50%s" + end +
+                           "f 2" + end + "g -0.13" + end);
 }
 
 }  // namespace

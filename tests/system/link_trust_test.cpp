@@ -1,0 +1,149 @@
+// The link-trust rule on a small tree, the walk called directly: a link is
+// followed only when it is the running user's or root's and lies in a
+// directory that no other account can change (a sticky one counts as
+// unchangeable), and a walk follows at most 40 links. Each row is a game
+// directory whose qel.ini is a link to the tree's one file; giving a file to
+// another account needs root.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "settings/problem_text.hpp"
+#include "system/path_walk_posix.hpp"
+
+namespace qelini {
+namespace {
+
+namespace fs = std::filesystem;
+using os::DirectoryRisk;
+using os::FileProblem;
+using Kind = FileProblem::Kind;
+
+// An account that is neither root nor the running one; it needs no name.
+constexpr uid_t another_account = 65534;
+
+void check_call(int result, const std::string& what) {
+    if (result != 0) {
+        throw std::runtime_error(what + ": " + std::strerror(errno));
+    }
+}
+
+// A game directory `name` with the given mode and owner, whose qel.ini leads
+// through `links` links (qel.ini itself the first) to ../target; the links
+// belong to `link_owner`.
+void make_game_directory(const std::string& name, mode_t mode, uid_t owner, uid_t link_owner, int links = 1) {
+    const fs::path directory = name;
+    fs::create_directory(directory);
+    std::vector<fs::path> chain{directory / "qel.ini"};
+    for (int i = 2; i <= links; ++i) {
+        chain.push_back(directory / ("link" + std::to_string(i)));
+    }
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        const fs::path to = i + 1 < chain.size() ? chain[i + 1].filename() : fs::path("../target");
+        fs::create_symlink(to, chain[i]);
+        check_call(lchown(chain[i].c_str(), link_owner, static_cast<gid_t>(-1)), "lchown " + chain[i].string());
+    }
+    check_call(chmod(directory.c_str(), mode), "chmod " + name);
+    check_call(chown(directory.c_str(), owner, static_cast<gid_t>(-1)), "chown " + name);
+}
+
+struct TrustRow {
+    const char* directory;  // the game directory, made by the fixture
+    Kind kind;              // none: followed to the target
+    DirectoryRisk risk;
+    unsigned long long owner;
+    unsigned long long count;
+    std::string shown_directory;  // the verdict's directory field
+    std::string reason;           // as the admin reads it
+};
+
+class LinkTrust : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (geteuid() != 0) {
+            GTEST_SKIP() << "needs root: the tree holds files of another account";
+        }
+        char pattern[] = "/tmp/qelini-trust-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        top_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(top_);
+        std::ofstream("target") << "gamemode 0\n";
+        const uid_t root = 0;
+        make_game_directory("own", 0755, root, root);
+        make_game_directory("owned_by_another", 0755, another_account, root);
+        make_game_directory("group_writable", 0775, root, root);
+        make_game_directory("everyone_writable", 0777, root, root);
+        make_game_directory("sticky_everyone_writable", 01777, root, root);
+        make_game_directory("link_of_another", 0755, root, another_account);
+        make_game_directory("links_40", 0755, root, root, 40);
+        make_game_directory("links_41", 0755, root, root, 41);
+    }
+    void TearDown() override {
+        if (!top_.empty()) {
+            fs::current_path(previous_);
+            fs::remove_all(top_);
+        }
+    }
+
+    fs::path top_;
+    fs::path previous_;
+};
+
+TEST_F(LinkTrust, FollowsOnlyLinksNoOtherAccountCanChange) {
+    const std::string not_followed = "; it is not followed";
+    const std::string changeable = "it is a symbolic link in a directory that another user can change (";
+    const TrustRow rows[] = {
+        {"own", Kind::none, DirectoryRisk::none, 0, 0, "", ""},
+        {"owned_by_another", Kind::link_in_changeable_directory, DirectoryRisk::owned_by_another_user, another_account,
+         0, "owned_by_another", changeable + "owned_by_another, owned by uid 65534)" + not_followed},
+        {"group_writable", Kind::link_in_changeable_directory, DirectoryRisk::writable_by_its_group, 0, 0,
+         "group_writable", changeable + "group_writable, writable by its group)" + not_followed},
+        {"everyone_writable", Kind::link_in_changeable_directory, DirectoryRisk::writable_by_everyone, 0, 0,
+         "everyone_writable", changeable + "everyone_writable, writable by every user)" + not_followed},
+        // Nobody but the owner can remove or rename another's link there.
+        {"sticky_everyone_writable", Kind::none, DirectoryRisk::none, 0, 0, "", ""},
+        {"link_of_another", Kind::link_of_another_user, DirectoryRisk::none, another_account, 0, "",
+         "it is a symbolic link that belongs to another user (uid 65534)" + not_followed},
+        {"links_40", Kind::none, DirectoryRisk::none, 0, 0, "", ""},
+        {"links_41", Kind::too_many_links, DirectoryRisk::none, 0, os::PathWalk::link_limit, "",
+         "it leads through more than 40 symbolic links"},
+    };
+    struct stat target {};
+    ASSERT_EQ(stat("target", &target), 0);
+    for (const TrustRow& row : rows) {
+        SCOPED_TRACE(row.directory);
+        os::PathWalk walk;
+        FileProblem found = walk.start(std::string(row.directory) + "/qel.ini");
+        ASSERT_FALSE(found) << problem_text(found, "qel.ini");
+        found = walk.to_last_name();
+        EXPECT_EQ(static_cast<int>(found.kind), static_cast<int>(row.kind));
+        EXPECT_EQ(static_cast<int>(found.risk), static_cast<int>(row.risk));
+        EXPECT_EQ(found.owner, row.owner);
+        EXPECT_EQ(found.count, row.count);
+        EXPECT_EQ(found.directory, row.shown_directory);
+        EXPECT_EQ(found.path, "") << "the link is the name itself";
+        EXPECT_EQ(found.error, 0);
+        EXPECT_EQ(problem_text(found, "qel.ini"), row.reason);
+        if (row.kind == Kind::none) {
+            // Followed: the walk stands at the tree's one file.
+            EXPECT_EQ(walk.last_name(), "target");
+            struct stat reached {};
+            ASSERT_EQ(fstatat(walk.directory(), walk.last_name().c_str(), &reached, AT_SYMLINK_NOFOLLOW), 0);
+            EXPECT_TRUE(os::same_file(reached, target));
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qelini
