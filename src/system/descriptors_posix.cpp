@@ -1,4 +1,5 @@
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -40,10 +41,15 @@ int wait_until_readable(int descriptor) {
 }
 
 // A terminal whose other side has gone fails its reads with EIO, possibly
-// before the hang-up signal arrives; that is a hang-up, not a read error.
+// before the hang-up signal arrives, and one that is not the controlling
+// terminal gets no signal at all; that is a hang-up, not a read error. A
+// gone terminal is no terminal to isatty() any more, but it is still a
+// character device that polls as hung up.
 bool terminal_hung_up(int descriptor) {
+    struct stat status {};
     pollfd state{descriptor, 0, 0};
-    return isatty(descriptor) == 1 && poll(&state, 1, 0) == 1 && (state.revents & POLLHUP) != 0;
+    return fstat(descriptor, &status) == 0 && S_ISCHR(status.st_mode) && poll(&state, 1, 0) == 1 &&
+           (state.revents & POLLHUP) != 0;
 }
 
 }  // namespace

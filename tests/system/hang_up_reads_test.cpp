@@ -104,3 +104,29 @@ TEST(HangUpReads, AfterAHangUpNothingMoreIsRead) {
 
 }  // namespace
 }  // namespace qelini
+
+namespace qelini {
+namespace {
+
+// A terminal that is not the controlling one sends no SIGHUP when its other
+// side goes; a read waiting on it fails with EIO. That is a hang-up too, not
+// a read error, whatever isatty() says of a terminal that is gone.
+TEST(HangUpReads, ATerminalWhoseOtherSideGoesWhileAReadWaitsIsTheEndOfTheInput) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(grantpt(master), 0);
+    ASSERT_EQ(unlockpt(master), 0);
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    std::thread gone([master] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        close(master);
+    });
+    const std::string seen = read_some_outcome(terminal);
+    gone.join();
+    EXPECT_EQ(seen, outcome(0, 0));
+    close(terminal);
+}
+
+}  // namespace
+}  // namespace qelini
