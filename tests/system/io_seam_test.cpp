@@ -95,13 +95,18 @@ struct Outcome {
     std::string errors;
 };
 
-Outcome run_with_plan(const std::string& typed, const WritePlan& row) {
+// Starts a row: its plan, and nothing written or closed yet.
+void begin_row(const WritePlan& row) {
     plan = row;
     file_bytes.clear();
     write_calls = 0;
     close_calls = 0;
     failure_returned = false;
     calls_after_failure = 0;
+}
+
+Outcome run_with_plan(const std::string& typed, const WritePlan& row) {
+    begin_row(row);
     testing::MemoryConsole console(typed);
     Outcome outcome;
     outcome.status = run_program(console.console, [] {
@@ -260,14 +265,7 @@ TEST(IoSeam, EveryByteReachesTheFileWhateverItsSize) {
 // so does the close; nothing more is written, and the descriptor is closed
 // exactly once, also when the file is dropped unclosed.
 TEST(IoSeam, NothingIsWrittenAfterTheOutputHasEnded) {
-    const auto reset = [](const WritePlan& row) {
-        plan = row;
-        file_bytes.clear();
-        write_calls = 0;
-        close_calls = 0;
-        failure_returned = false;
-        calls_after_failure = 0;
-    };
+    const auto reset = begin_row;
     std::string reason;
     {
         SCOPED_TRACE("after a failed block");
