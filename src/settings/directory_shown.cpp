@@ -22,6 +22,4 @@ std::string current_directory_shown() {
     return path;
 }
 
-std::string named_in_current_directory(const std::string& name) { return name + " in " + current_directory_shown(); }
-
 }  // namespace qelini

@@ -10,8 +10,4 @@ namespace qelini {
 // found.
 std::string current_directory_shown();
 
-// `name` in the current directory, as the messages name it: "qel.ini in
-// /srv/game/qel".
-std::string named_in_current_directory(const std::string& name);
-
 }  // namespace qelini

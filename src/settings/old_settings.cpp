@@ -117,7 +117,6 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::
         kept.whereabouts = name + in + " was empty before this run";
         return kept;
     }
-    kept.refused = true;
     if (opened.facts.size > settings_size_limit) {
         kept.refusal = "it is " + std::to_string(opened.facts.size) + " bytes long, more than any settings file (" +
                        std::to_string(settings_size_limit) + " bytes at most), so it is neither copied nor emptied; " +
@@ -159,7 +158,6 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::
         return kept;
     }
     os::keep_when_stopped();
-    kept.refused = false;
     if (complete) {
         kept.notes.push_back("the old settings were kept in " + target + in + " (" + bring_back(target, name) + ")");
         kept.whereabouts = "the earlier settings are kept in " + target + in + " (" + bring_back(target, name) + ")";

@@ -19,9 +19,8 @@ std::string partial_settings_name(const std::string& name);
 
 // What became of the bytes the opened settings file held.
 struct KeptSettings {
-    // The bytes could not be kept: the file must be left as it is, and the
-    // run refused for `refusal`, which says why and what the admin can do.
-    bool refused = false;
+    // Set when the bytes could not be kept: the file must be left as it is,
+    // and the run refused for this reason, which says what the admin can do.
     std::string refusal;
     std::vector<std::string> notes;
     // Where the settings the file held are now, for every end of the run

@@ -114,7 +114,7 @@ SettingsDestination create_named_settings_file(const std::string& name, os::Lock
         KeptSettings kept = keep_old_settings(opened, directory);
         destination.notes = std::move(kept.notes);
         destination.whereabouts = std::move(kept.whereabouts);
-        if (kept.refused) {
+        if (!kept.refusal.empty()) {
             refusal = std::move(kept.refusal);
         } else if (const int error = os::empty_settings_file(opened); error != 0) {
             refusal = failure_text(error);
@@ -123,7 +123,6 @@ SettingsDestination create_named_settings_file(const std::string& name, os::Lock
     if (!refusal.empty()) {
         os::remove_created_settings_file(opened);
         destination.refusal = std::move(refusal);
-        destination.whereabouts.clear();
         return destination;
     }
     os::set_stop_line(destination.whereabouts.empty() ? "" : "qelini: stopped; " + destination.whereabouts + "\n");

@@ -31,9 +31,10 @@ void in_directory_named(const std::string& name, Check check) {
 }
 
 TEST(DirectoryShown, NamesThePathQuotedWhenItHoldsBytesATerminalActsOn) {
-    in_directory_named("plain game dir", [](const fs::path& directory) {
-        EXPECT_EQ(current_directory_shown(), directory.string());
-        EXPECT_EQ(named_in_current_directory("qel.ini"), std::string("qel.ini in ").append(directory.string()));
+    in_directory_named("plain game dir",
+                       [](const fs::path& directory) { EXPECT_EQ(current_directory_shown(), directory.string()); });
+    in_directory_named("~game~", [](const fs::path& directory) {
+        EXPECT_EQ(current_directory_shown(), directory.string()) << "~ is printable ASCII";
     });
     in_directory_named("two\nlines", [](const fs::path& directory) {
         const std::string expected =
