@@ -1,0 +1,230 @@
+// The Windows build's refusals that a golden folder cannot set up, or whose
+// reason Windows words its own way, through the real qelini.exe under wine
+// (ctest --preset windows; skipped elsewhere): another process that holds
+// qel.ini or the copy's name open, and a directory in the way of the copy.
+// Each row compares the status, both streams, qel.ini and the directory's
+// names exactly.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "binary_run.hpp"
+#include "file_bytes.hpp"
+#include "line_ends.hpp"
+#include "sample_answers.hpp"
+
+namespace qelini {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::put;
+using testing::RunOptions;
+using testing::slurp;
+using testing::with_crlf;
+
+const std::string answers = "1" + testing::later_answers;
+const std::string records = "gamemode 1\n" + testing::later_records;
+// What an earlier complete run left, and what a broken-off one leaves.
+const std::string complete = "gamemode 2\n" + testing::later_records;
+const std::string broken_off = "gamemode 1\nlagpeak 800\n";
+const std::string refused = "qelini: cannot create qel.ini in {dir}: ";
+
+std::string emulator() {
+    const char* set = std::getenv("QELINI_EMULATOR");
+    return set != nullptr ? set : "";
+}
+
+// A process that holds a name of the run directory open while the run under
+// test starts; its standard input is a pipe, so it goes on until released.
+class Holder {
+public:
+    Holder(const fs::path& directory, const std::vector<std::string>& command) {
+        int ends[2];
+        if (pipe(ends) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        child_ = fork();
+        if (child_ == 0) {
+            close(ends[1]);
+            dup2(ends[0], 0);
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            if (chdir(directory.c_str()) != 0) {
+                _exit(126);
+            }
+            std::vector<char*> arguments;
+            for (const auto& word : command) {
+                arguments.push_back(const_cast<char*>(word.c_str()));
+            }
+            arguments.push_back(nullptr);
+            execvp(arguments[0], arguments.data());
+            _exit(127);
+        }
+        close(ends[0]);
+        input_ = ends[1];
+    }
+    // Gives it `typed`, ends its input and waits: its exit status.
+    int release(const std::string& typed = "") {
+        if (!typed.empty() && write(input_, typed.data(), typed.size()) != static_cast<ssize_t>(typed.size())) {
+            ADD_FAILURE() << "the holder took no input";
+        }
+        close(input_);
+        input_ = -1;
+        int status = 0;
+        waitpid(child_, &status, 0);
+        child_ = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    ~Holder() {
+        if (child_ > 0) {
+            release();
+        }
+    }
+    Holder(const Holder&) = delete;
+    Holder& operator=(const Holder&) = delete;
+
+private:
+    pid_t child_ = -1;
+    int input_ = -1;
+};
+
+// Who holds what while the run under test starts.
+enum class Held {
+    nothing,
+    settings_by_a_run,          // another qelini run, at its first question
+    settings_by_a_program,      // a program writing qel.ini (cmd's redirection)
+    old_settings_by_a_program,  // a program writing qel.ini.old
+};
+
+struct Row {
+    const char* name;
+    std::function<void(const fs::path&)> arrange;  // files in the run directory
+    Held held;
+    std::string errors;    // standard error, LF line ends
+    std::string settings;  // qel.ini afterwards, as its bytes stand
+    std::string files;     // the directory's names afterwards
+};
+
+const std::vector<Row>& rows() {
+    static const std::vector<Row> table = {
+        {"qel_ini_being_written_by_another_run", nullptr, Held::settings_by_a_run,
+         refused + "Device or resource busy\n", with_crlf(records), "qel.ini\n"},
+        {"qel_ini_open_for_writing_in_another_program", nullptr, Held::settings_by_a_program,
+         refused + "Device or resource busy\n", "", "qel.ini\n"},
+        {"a_directory_named_qel_ini_old",
+         [](const fs::path& dir) {
+             put(dir / "qel.ini", complete);
+             fs::create_directory(dir / "qel.ini.old");
+         },
+         Held::nothing,
+         refused +
+             "what it holds cannot be kept in qel.ini.old (Permission denied), so it is left as it was; free some "
+             "space, move what is in the way of qel.ini.old, or keep qel.ini elsewhere and empty it (: > qel.ini) to "
+             "go on\n",
+         complete, "qel.ini\nqel.ini.old\n"},
+        {"a_directory_named_qel_ini_partial",
+         [](const fs::path& dir) {
+             put(dir / "qel.ini", broken_off);
+             fs::create_directory(dir / "qel.ini.partial");
+         },
+         Held::nothing,
+         refused +
+             "what it holds cannot be kept in qel.ini.partial (Permission denied), so it is left as it was; free "
+             "some space, move what is in the way of qel.ini.partial, or keep qel.ini elsewhere and empty it (: > "
+             "qel.ini) to go on\n",
+         broken_off, "qel.ini\nqel.ini.partial\n"},
+        {"qel_ini_old_open_for_writing_in_another_program", [](const fs::path& dir) { put(dir / "qel.ini", complete); },
+         Held::old_settings_by_a_program,
+         refused +
+             "what it holds cannot be kept in qel.ini.old (Permission denied), so it is left as it was; free some "
+             "space, move what is in the way of qel.ini.old, or keep qel.ini elsewhere and empty it (: > qel.ini) to "
+             "go on\n",
+         complete, "qel.ini\nqel.ini.old\n"},
+    };
+    return table;
+}
+
+// Starts the holder of a row and waits until it has the name open: the name
+// appears when it is created by the open that holds it.
+std::unique_ptr<Holder> start_holder(Held held, const fs::path& dir) {
+    std::vector<std::string> command;
+    std::string name;
+    switch (held) {
+        case Held::nothing: return nullptr;
+        case Held::settings_by_a_run:
+            command = testing::program_command();
+            name = "qel.ini";
+            break;
+        case Held::settings_by_a_program:
+            command = {emulator(), "cmd", "/c", "more > qel.ini"};
+            name = "qel.ini";
+            break;
+        case Held::old_settings_by_a_program:
+            command = {emulator(), "cmd", "/c", "more > qel.ini.old"};
+            name = "qel.ini.old";
+            break;
+    }
+    auto holder = std::make_unique<Holder>(dir, command);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!fs::exists(dir / name) && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (!fs::exists(dir / name)) {
+        throw std::runtime_error("the holder did not open " + name + " within 30 seconds");
+    }
+    return holder;
+}
+
+class WindowsRefusals : public ::testing::TestWithParam<Row> {};
+
+TEST_P(WindowsRefusals, LeaveEverythingAsItWasWithTheRightMessage) {
+    if (emulator().empty()) {
+        GTEST_SKIP() << "needs the Windows build under wine (ctest --preset windows)";
+    }
+    const Row& row = GetParam();
+    std::unique_ptr<Holder> holder;
+    int holder_status = 0;
+    RunOptions options;
+    options.prepare = [&](const fs::path& dir) {
+        if (row.arrange) {
+            row.arrange(dir);
+        }
+        holder = start_holder(row.held, dir);
+    };
+    // The holder lets go before qel.ini is read: the other run's answers are
+    // then complete in it, untouched by the refused run.
+    options.inspect = [&](const fs::path&) {
+        if (holder) {
+            holder_status = holder->release(row.held == Held::settings_by_a_run ? answers : "");
+        }
+    };
+    const testing::BinaryRun run = testing::run_binary(answers, options);
+
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.output, with_crlf(slurp(fs::path(QELINI_CASES_DIR) / "settings_is_a_directory/expected_stdout")));
+    EXPECT_EQ(run.errors, with_crlf(row.errors));
+    EXPECT_EQ(run.settings_entry, testing::Entry::file);
+    EXPECT_EQ(run.settings, row.settings);
+    EXPECT_EQ(run.files, row.files);
+    EXPECT_EQ(holder_status, 0) << "the holder did not end as it should";
+}
+
+void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+
+INSTANTIATE_TEST_SUITE_P(Table, WindowsRefusals, ::testing::ValuesIn(rows()),
+                         [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace qelini
