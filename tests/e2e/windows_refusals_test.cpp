@@ -1,7 +1,8 @@
 // The Windows build's refusals that a golden folder cannot set up, or whose
 // reason Windows words its own way, through the real qelini.exe under wine
 // (ctest --preset windows; skipped elsewhere): another process that holds
-// qel.ini or the copy's name open, and a directory in the way of the copy.
+// qel.ini or the copy's name open, a directory in the way of the copy, and a
+// read-only qel.ini, which only an account other than root is refused there.
 // Each row compares the status, both streams, qel.ini and the directory's
 // names exactly.
 #include <fcntl.h>
@@ -112,6 +113,8 @@ struct Row {
     const char* name;
     std::function<void(const fs::path&)> arrange;  // files in the run directory
     Held held;
+    bool unprivileged;     // the setup and the run as nobody, not root
+    const char* setup;     // bash run in the run directory, as the run's user
     std::string errors;    // standard error, LF line ends
     std::string settings;  // qel.ini afterwards, as its bytes stand
     std::string files;     // the directory's names afterwards
@@ -119,16 +122,19 @@ struct Row {
 
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
-        {"qel_ini_being_written_by_another_run", nullptr, Held::settings_by_a_run,
+        {"qel_ini_being_written_by_another_run", nullptr, Held::settings_by_a_run, false, "",
          refused + "Device or resource busy\n", with_crlf(records), "qel.ini\n"},
-        {"qel_ini_open_for_writing_in_another_program", nullptr, Held::settings_by_a_program,
+        {"qel_ini_open_for_writing_in_another_program", nullptr, Held::settings_by_a_program, false, "",
          refused + "Device or resource busy\n", "", "qel.ini\n"},
+        // Root may write a read-only file under wine: the run is nobody's.
+        {"a_read_only_qel_ini", nullptr, Held::nothing, true, "printf 'old\\n' > qel.ini; chmod 444 qel.ini",
+         refused + "Permission denied\n", "old\n", "qel.ini\n"},
         {"a_directory_named_qel_ini_old",
          [](const fs::path& dir) {
              put(dir / "qel.ini", complete);
              fs::create_directory(dir / "qel.ini.old");
          },
-         Held::nothing,
+         Held::nothing, false, "",
          refused +
              "what it holds cannot be kept in qel.ini.old (Permission denied), so it is left as it was; free some "
              "space, move what is in the way of qel.ini.old, or keep qel.ini elsewhere and empty it (: > qel.ini) to "
@@ -139,14 +145,14 @@ const std::vector<Row>& rows() {
              put(dir / "qel.ini", broken_off);
              fs::create_directory(dir / "qel.ini.partial");
          },
-         Held::nothing,
+         Held::nothing, false, "",
          refused +
              "what it holds cannot be kept in qel.ini.partial (Permission denied), so it is left as it was; free "
              "some space, move what is in the way of qel.ini.partial, or keep qel.ini elsewhere and empty it (: > "
              "qel.ini) to go on\n",
          broken_off, "qel.ini\nqel.ini.partial\n"},
         {"qel_ini_old_open_for_writing_in_another_program", [](const fs::path& dir) { put(dir / "qel.ini", complete); },
-         Held::old_settings_by_a_program,
+         Held::old_settings_by_a_program, false, "",
          refused +
              "what it holds cannot be kept in qel.ini.old (Permission denied), so it is left as it was; free some "
              "space, move what is in the way of qel.ini.old, or keep qel.ini elsewhere and empty it (: > qel.ini) to "
@@ -197,6 +203,8 @@ TEST_P(WindowsRefusals, LeaveEverythingAsItWasWithTheRightMessage) {
     std::unique_ptr<Holder> holder;
     int holder_status = 0;
     RunOptions options;
+    options.unprivileged = row.unprivileged;
+    options.setup = row.setup;
     options.prepare = [&](const fs::path& dir) {
         if (row.arrange) {
             row.arrange(dir);
@@ -210,7 +218,12 @@ TEST_P(WindowsRefusals, LeaveEverythingAsItWasWithTheRightMessage) {
             holder_status = holder->release(row.held == Held::settings_by_a_run ? answers : "");
         }
     };
-    const testing::BinaryRun run = testing::run_binary(answers, options);
+    testing::BinaryRun run;
+    try {
+        run = testing::run_binary(answers, options);
+    } catch (const testing::RunSkipped& skipped) {
+        GTEST_SKIP() << skipped.what();
+    }
 
     EXPECT_EQ(run.status, 255);
     EXPECT_EQ(run.output, with_crlf(slurp(fs::path(QELINI_CASES_DIR) / "settings_is_a_directory/expected_stdout")));
@@ -219,6 +232,24 @@ TEST_P(WindowsRefusals, LeaveEverythingAsItWasWithTheRightMessage) {
     EXPECT_EQ(run.settings, row.settings);
     EXPECT_EQ(run.files, row.files);
     EXPECT_EQ(holder_status, 0) << "the holder did not end as it should";
+}
+
+// NUL, the device every Windows has, is no settings file to read: neither
+// shown nor taken as the answers, and nothing is created.
+TEST(WindowsReadRefusals, TheNullDeviceIsNoSettingsFile) {
+    if (emulator().empty()) {
+        GTEST_SKIP() << "needs the Windows build under wine (ctest --preset windows)";
+    }
+    for (const char* mode : {"--show", "--answers"}) {
+        SCOPED_TRACE(mode);
+        RunOptions options;
+        options.arguments = {mode, "NUL"};
+        const testing::BinaryRun run = testing::run_binary("", options);
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.errors, "qelini: cannot read NUL: it is a device or a pipe; only a regular file is read\r\n");
+        EXPECT_EQ(run.files, "");
+    }
 }
 
 void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }

@@ -359,6 +359,12 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
                                static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        // Wine runs only in a prefix of its user's own: a run as nobody takes
+        // the one made for it (ctest --preset windows makes it).
+        const char* nobody_prefix = std::getenv("QELINI_UNPRIVILEGED_WINEPREFIX");
+        if (identity.drop && nobody_prefix != nullptr && *nobody_prefix != '\0') {
+            setenv("WINEPREFIX", nobody_prefix, 1);
+        }
         become(identity);
         exec_in(run_dir, command, options.arguments);
     };
