@@ -1,7 +1,7 @@
 // The Windows build's refusals that a golden folder cannot set up, or whose
 // reason Windows words its own way, through the real qelini.exe under wine
 // (ctest --preset windows; skipped elsewhere): another process that holds
-// qel.ini or the copy's name open, a directory in the way of the copy, and a
+// qel.ini or the copy's name open (cmd's redirections among them), a directory in the way of the copy, and a
 // read-only qel.ini, which only an account other than root is refused there.
 // Each row compares the status, both streams, qel.ini and the directory's
 // names exactly.
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 
 #include "binary_run.hpp"
 #include "file_bytes.hpp"
+#include "first_difference.hpp"
 #include "line_ends.hpp"
 #include "sample_answers.hpp"
 
@@ -40,6 +42,22 @@ const std::string records = "gamemode 1\n" + testing::later_records;
 const std::string complete = "gamemode 2\n" + testing::later_records;
 const std::string broken_off = "gamemode 1\nlagpeak 800\n";
 const std::string refused = "qelini: cannot create qel.ini in {dir}: ";
+// One byte more than any settings file.
+const std::string oversized(1048577, 'x');
+// What a refused run shows on the console.
+std::string refused_console() {
+    return with_crlf(slurp(fs::path(QELINI_CASES_DIR) / "settings_is_a_directory/expected_stdout"));
+}
+
+// Compares bytes that may be a MiB long: where they differ, not all of them.
+void expect_same_bytes(const std::string& expected, const std::string& actual, const char* what) {
+    if (expected != actual) {
+        const std::size_t at = testing::first_difference(expected, actual);
+        ADD_FAILURE() << what << " differs from byte " << at << " (" << expected.size() << " bytes expected, "
+                      << actual.size() << " found): expected \"" << expected.substr(at, 60) << "\", found \""
+                      << actual.substr(at, 60) << "\"";
+    }
+}
 
 std::string emulator() {
     const char* set = std::getenv("QELINI_EMULATOR");
@@ -126,6 +144,11 @@ const std::vector<Row>& rows() {
          refused + "Device or resource busy\n", with_crlf(records), "qel.ini\n"},
         {"qel_ini_open_for_writing_in_another_program", nullptr, Held::settings_by_a_program, false, "",
          refused + "Device or resource busy\n", "", "qel.ini\n"},
+        {"qel_ini_over_1_mib", [](const fs::path& dir) { put(dir / "qel.ini", oversized); }, Held::nothing, false, "",
+         refused +
+             "it is 1048577 bytes long, more than any settings file (1048576 bytes at most), so it is neither copied "
+             "nor emptied; keep qel.ini elsewhere and empty it (: > qel.ini) to go on\n",
+         oversized, "qel.ini\n"},
         // Root may write a read-only file under wine: the run is nobody's.
         {"a_read_only_qel_ini", nullptr, Held::nothing, true, "printf 'old\\n' > qel.ini; chmod 444 qel.ini",
          refused + "Permission denied\n", "old\n", "qel.ini\n"},
@@ -226,12 +249,111 @@ TEST_P(WindowsRefusals, LeaveEverythingAsItWasWithTheRightMessage) {
     }
 
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.output, with_crlf(slurp(fs::path(QELINI_CASES_DIR) / "settings_is_a_directory/expected_stdout")));
+    EXPECT_EQ(run.output, refused_console());
     EXPECT_EQ(run.errors, with_crlf(row.errors));
     EXPECT_EQ(run.settings_entry, testing::Entry::file);
-    EXPECT_EQ(run.settings, row.settings);
+    expect_same_bytes(row.settings, run.settings, "qel.ini");
     EXPECT_EQ(run.files, row.files);
     EXPECT_EQ(holder_status, 0) << "the holder did not end as it should";
+}
+
+// What a run started by cmd.exe did, with redirections on its command line
+// as an admin types them: cmd opens those files itself, in its own share
+// mode, before the program starts.
+struct CmdRun {
+    int status = -1;
+    std::string output;
+    std::string errors;    // the run directory shown as {dir}
+    std::string settings;  // qel.ini afterwards, the run directory as {dir}
+    std::string files;     // the names in the run directory, sorted
+};
+
+CmdRun run_through_cmd(const std::string& redirections, const std::function<void(const fs::path&)>& arrange) {
+    std::string pattern = (fs::temp_directory_path() / "qelini-cmd-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::runtime_error("mkdtemp failed");
+    }
+    const fs::path work = pattern;
+    const fs::path dir = work / "run";
+    fs::create_directory(dir);
+    fs::copy_file(testing::program_command().back(), dir / "qelini.exe");
+    arrange(dir);
+    const std::string command = "qelini.exe " + redirections;
+    const std::string shell = emulator();
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        const int out = open((work / "stdout").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int err = open((work / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0 || dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0 ||
+            chdir(dir.c_str()) != 0) {
+            _exit(126);
+        }
+        execlp(shell.c_str(), shell.c_str(), "cmd", "/c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    CmdRun run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.output = slurp(work / "stdout");
+    run.errors = slurp(work / "stderr");
+    run.settings = slurp(dir / "qel.ini");
+    std::string shown = "Z:" + dir.string();
+    std::replace(shown.begin(), shown.end(), '/', '\\');
+    for (std::string* text : {&run.errors, &run.settings}) {
+        for (auto at = text->find(shown); at != std::string::npos; at = text->find(shown, at)) {
+            text->replace(at, shown.size(), "{dir}");
+        }
+    }
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    for (const auto& name : names) {
+        run.files += name + "\n";
+    }
+    fs::remove_all(work);
+    return run;
+}
+
+// A qel.ini that is also the program's standard input, output or error, as
+// cmd's redirection makes it, is refused by the share mode cmd opened it in:
+// nothing the program writes goes into it but what cmd sends there.
+TEST(WindowsStandardStreams, QelIniRedirectedByCmdIsRefused) {
+    if (emulator().empty()) {
+        GTEST_SKIP() << "needs the Windows build under wine (ctest --preset windows)";
+    }
+    const std::string refusal = with_crlf(refused + "Device or resource busy\n");
+    const auto answers_file = [](const fs::path& dir) { put(dir / "answers.txt", answers); };
+    {
+        SCOPED_TRACE("qelini.exe < answers.txt > qel.ini");
+        const CmdRun run = run_through_cmd("< answers.txt > qel.ini", answers_file);
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.errors, refusal);
+        EXPECT_EQ(run.settings, refused_console());
+        EXPECT_EQ(run.files, "answers.txt\nqel.ini\nqelini.exe\n");
+    }
+    {
+        SCOPED_TRACE("qelini.exe < answers.txt 2> qel.ini");
+        const CmdRun run = run_through_cmd("< answers.txt 2> qel.ini", answers_file);
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(run.output, refused_console());
+        EXPECT_EQ(run.errors, "");
+        EXPECT_EQ(run.settings, refusal);
+        EXPECT_EQ(run.files, "answers.txt\nqel.ini\nqelini.exe\n");
+    }
+    {
+        SCOPED_TRACE("qelini.exe < qel.ini");
+        const CmdRun run = run_through_cmd("< qel.ini", [](const fs::path& dir) { put(dir / "qel.ini", answers); });
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(run.output, refused_console());
+        EXPECT_EQ(run.errors, refusal);
+        EXPECT_EQ(run.settings, answers);
+        EXPECT_EQ(run.files, "qel.ini\nqelini.exe\n");
+    }
 }
 
 // NUL, the device every Windows has, is no settings file to read: neither

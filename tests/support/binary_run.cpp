@@ -293,6 +293,20 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
         }
     }
     std::vector<std::string> command = program_command();
+    // Wine runs only in a prefix of its user's own: a run as nobody takes the
+    // one made for it (the fixture windows.unprivileged_wineprefix_make).
+    std::string nobody_prefix;
+    const bool emulated = command.size() > 1;
+    if (identity.drop && emulated) {
+        const char* prefix = std::getenv("QELINI_UNPRIVILEGED_WINEPREFIX");
+        if (prefix == nullptr || *prefix == '\0') {
+            remove_work(work);
+            throw RunSkipped(
+                "a run as nobody under an emulator needs QELINI_UNPRIVILEGED_WINEPREFIX, a wine prefix of "
+                "nobody's own (ctest --preset windows makes it)");
+        }
+        nobody_prefix = prefix;
+    }
     if (identity.drop) {
         // The build tree may lie where the user run as cannot reach (/root).
         const fs::path copy = work / fs::path(command.back()).filename();
@@ -359,11 +373,8 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
                                static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        // Wine runs only in a prefix of its user's own: a run as nobody takes
-        // the one made for it (ctest --preset windows makes it).
-        const char* nobody_prefix = std::getenv("QELINI_UNPRIVILEGED_WINEPREFIX");
-        if (identity.drop && nobody_prefix != nullptr && *nobody_prefix != '\0') {
-            setenv("WINEPREFIX", nobody_prefix, 1);
+        if (!nobody_prefix.empty()) {
+            setenv("WINEPREFIX", nobody_prefix.c_str(), 1);
         }
         become(identity);
         exec_in(run_dir, command, options.arguments);
