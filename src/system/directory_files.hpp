@@ -74,4 +74,17 @@ int sync_directory(const Directory& directory);
 // The running process's number, for names of the run's own.
 unsigned long process_id();
 
+// The calls the copy of the old settings makes, the real ones by default:
+// tests hand in their own to put a failure in at any step.
+struct CopyCalls {
+    int (*create_unnamed_file)(const Directory&, UniqueDescriptor&) = os::create_unnamed_file;
+    int (*link_unnamed_file)(int, const Directory&, const std::string&) = os::link_unnamed_file;
+    int (*create_new_file)(const Directory&, const std::string&, UniqueDescriptor&) = os::create_new_file;
+    WriteCall write = os::write;
+    int (*give_owner_and_mode)(int, const FileFacts&) = os::give_owner_and_mode;
+    int (*sync_file)(int) = os::sync_file;
+    int (*close_file)(UniqueDescriptor&) = os::close_file;
+    int (*rename_replacing)(const Directory&, const std::string&, const std::string&) = os::rename_replacing;
+};
+
 }  // namespace qelini::os
