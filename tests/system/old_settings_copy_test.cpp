@@ -142,24 +142,27 @@ protected:
         put("qel.ini.old", older);
     }
     void leave() {
+        opened_ = {};
         if (!directory_.empty()) {
             fs::current_path(previous_);
             fs::remove_all(directory_);
             directory_.clear();
         }
     }
-    static KeptSettings keep(const CopyPlan& row) {
+    // The opened file stays open, as in a run, until the row is left.
+    KeptSettings keep(const CopyPlan& row) {
         plan = row;
         write_calls = 0;
         listed_while_writing.clear();
         old_while_writing.clear();
-        const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini");
-        EXPECT_TRUE(opened.file) << "the fixture's qel.ini opens";
-        return keep_old_settings(opened, "DIR", planned_calls());
+        opened_ = os::open_settings_file("qel.ini");
+        EXPECT_TRUE(opened_.file) << "the fixture's qel.ini opens";
+        return keep_old_settings(opened_, "DIR", planned_calls());
     }
 
     fs::path directory_;
     fs::path previous_;
+    os::OpenedSettingsFile opened_;
 };
 
 struct CopyRow {
