@@ -83,7 +83,7 @@ int write_copy(const os::Directory& directory, const std::string& target, const 
         }
     }
     if (error == 0) {
-        error = calls.close_file(copy);
+        error = os::close_file(copy, calls.close);
     }
     return error;
 }

@@ -63,7 +63,8 @@ int read_at(int descriptor, char* bytes, std::size_t size, unsigned long long of
 int give_owner_and_mode(int descriptor, const FileFacts& facts);
 
 int sync_file(int descriptor);
-int close_file(UniqueDescriptor& file);
+// Closes through `call`, the raw close.
+int close_file(UniqueDescriptor& file, CloseCall call = close);
 
 // Renames `from` to `to` in the directory, replacing what `to` names (a link
 // is replaced, never followed).
@@ -83,7 +84,7 @@ struct CopyCalls {
     WriteCall write = os::write;
     int (*give_owner_and_mode)(int, const FileFacts&) = os::give_owner_and_mode;
     int (*sync_file)(int) = os::sync_file;
-    int (*close_file)(UniqueDescriptor&) = os::close_file;
+    CloseCall close = os::close;  // the raw close, for close_file()
     int (*rename_replacing)(const Directory&, const std::string&, const std::string&) = os::rename_replacing;
 };
 

@@ -104,9 +104,14 @@ int planned_owner(int descriptor, const os::FileFacts& facts) {
     return plan.owner != 0 ? plan.owner : os::give_owner_and_mode(descriptor, facts);
 }
 int planned_sync(int descriptor) { return plan.sync != 0 ? plan.sync : os::sync_file(descriptor); }
-int planned_close(os::UniqueDescriptor& file) {
-    const int error = os::close_file(file);
-    return plan.close != 0 ? plan.close : error;
+// A failing close has closed the descriptor all the same.
+int planned_close(int descriptor) {
+    const int closed = os::close(descriptor);
+    if (plan.close != 0) {
+        errno = plan.close;
+        return -1;
+    }
+    return closed;
 }
 int planned_rename(const os::Directory& directory, const std::string& from, const std::string& to) {
     return plan.rename != 0 ? plan.rename : os::rename_replacing(directory, from, to);
@@ -120,7 +125,7 @@ os::CopyCalls planned_calls() {
     calls.write = planned_write;
     calls.give_owner_and_mode = planned_owner;
     calls.sync_file = planned_sync;
-    calls.close_file = planned_close;
+    calls.close = planned_close;
     calls.rename_replacing = planned_rename;
     return calls;
 }
@@ -190,6 +195,7 @@ TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
         {"the owner cannot be given", {.owner = EPERM}, "Operation not permitted"},
         {"the copy cannot be synced", {.sync = EIO}, "Input/output error"},
         {"the copy's close fails", {.close = EIO}, "Input/output error"},
+        {"the copy's close is interrupted: the copy is closed all the same", {.close = EINTR}, ""},
         {"the copy's close fails, named",
          {.unnamed = EOPNOTSUPP, .close = EDQUOT},
          "Disk quota exceeded",
