@@ -4,11 +4,15 @@
 // written copy ever has a name; a stop removes the copy being made and no
 // other file.
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -263,6 +267,37 @@ TEST_F(OldSettingsCopy, AReadThatFailsSaysWhy) {
     std::size_t got = 99;
     EXPECT_EQ(os::read_at(directory, bytes, sizeof bytes, 0, got), EISDIR);
     close(directory);
+}
+
+// An account without the power to link any open file (not the account that
+// made the file, as the opening's checks may leave it) names the unnamed
+// copy through /proc.
+TEST_F(OldSettingsCopy, AnUnnamedCopyIsNamedByAnAccountWithoutPowers) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "taking another account needs the tests to run as root";
+    }
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    ASSERT_EQ(chmod(".", 0777), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        os::Directory here{os::UniqueDescriptor(open(".", O_RDONLY | O_DIRECTORY))};
+        os::UniqueDescriptor copy;
+        if (os::create_unnamed_file(here, copy) != 0 || os::write_all(copy.get(), "bytes", 5, os::write) != 0 ||
+            fchown(copy.get(), nobody->pw_uid, nobody->pw_gid) != 0 || setgroups(0, nullptr) != 0 ||
+            setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+            setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0) {
+            _exit(100);
+        }
+        _exit(os::link_unnamed_file(copy.get(), here, "named"));
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 100) << "the child could not be set up";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << std::strerror(WEXITSTATUS(status));
+    EXPECT_EQ(slurp("named"), "bytes");
 }
 
 // In a child process that stops itself with SIGTERM at the moment the row
