@@ -148,6 +148,7 @@ protected:
         previous_ = fs::current_path();
         fs::current_path(directory_);
         put("qel.ini", complete);
+        chmod("qel.ini", 0640);
         put("qel.ini.old", older);
     }
     void leave() {
@@ -226,12 +227,14 @@ TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
         if (refused) {
             EXPECT_TRUE(kept.notes.empty());
             EXPECT_EQ(slurp("qel.ini.old"), older) << "the last complete settings are lost";
-            EXPECT_EQ(listing(), before) << "nothing is left behind";
         } else {
             EXPECT_EQ(kept.notes, std::vector<std::string>{kept_note});
             EXPECT_EQ(slurp("qel.ini.old"), complete);
-            EXPECT_EQ(listing(), before) << "only qel.ini.old changed";
+            struct stat copy {};
+            ASSERT_EQ(stat("qel.ini.old", &copy), 0);
+            EXPECT_EQ(copy.st_mode & 07777, 0640U) << "the copy has qel.ini's mode";
         }
+        EXPECT_EQ(listing(), before) << "no temporary copy is left behind";
         EXPECT_EQ(slurp("qel.ini"), complete);
         if (write_calls > 0) {
             EXPECT_EQ(old_while_writing, older) << "a copy being written is never qel.ini.old";
