@@ -54,36 +54,36 @@ int take_temporary_name(const os::Directory& directory, const std::string& targe
 // without a name, linked in at the end, where the system allows it, else one
 // created under that name. 0 or the errno.
 int write_copy(const os::Directory& directory, const std::string& target, const std::string& text,
-               const os::FileFacts& like, std::string& temporary, bool unnamed_allowed) {
+               const os::FileFacts& like, std::string& temporary, bool unnamed_allowed, const os::CopyCalls& calls) {
     os::UniqueDescriptor copy;
-    const bool unnamed = unnamed_allowed && os::create_unnamed_file(directory, copy) == 0;
+    const bool unnamed = unnamed_allowed && calls.create_unnamed_file(directory, copy) == 0;
     if (!unnamed) {
         const int error = take_temporary_name(directory, target, temporary, [&](const std::string& name) {
-            return os::create_new_file(directory, name, copy);
+            return calls.create_new_file(directory, name, copy);
         });
         if (error != 0) {
             return error;
         }
     }
-    int error = os::write_all(copy.get(), text.data(), text.size(), os::write);
+    int error = os::write_all(copy.get(), text.data(), text.size(), calls.write);
     if (error == 0) {
-        error = os::give_owner_and_mode(copy.get(), like);
+        error = calls.give_owner_and_mode(copy.get(), like);
     }
     if (error == 0) {
-        error = os::sync_file(copy.get());
+        error = calls.sync_file(copy.get());
     }
     if (error == 0 && unnamed) {
         error = take_temporary_name(directory, target, temporary, [&](const std::string& name) {
-            return os::link_unnamed_file(copy.get(), directory, name);
+            return calls.link_unnamed_file(copy.get(), directory, name);
         });
         if (error != 0) {
             // No way to name it here (no /proc, no right to link any file):
             // the named way works for every account.
-            return write_copy(directory, target, text, like, temporary, false);
+            return write_copy(directory, target, text, like, temporary, false, calls);
         }
     }
     if (error == 0) {
-        error = os::close_file(copy);
+        error = os::close_file(copy, calls.close);
     }
     return error;
 }
@@ -102,7 +102,8 @@ std::string ways_on(const std::string& name) {
 std::string old_settings_name(const std::string& name) { return name + ".old"; }
 std::string partial_settings_name(const std::string& name) { return name + ".partial"; }
 
-KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::string& directory) {
+KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::string& directory,
+                               const os::CopyCalls& calls) {
     KeptSettings kept;
     const std::string& name = opened.name;
     const std::string in = " in " + directory;
@@ -143,9 +144,9 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::
     const bool complete = is_complete(text);
     const std::string target = complete ? old_settings_name(name) : partial_settings_name(name);
     std::string temporary;
-    error = write_copy(opened.directory, target, text, opened.facts, temporary, true);
+    error = write_copy(opened.directory, target, text, opened.facts, temporary, true, calls);
     if (error == 0) {
-        error = os::rename_replacing(opened.directory, temporary, target);
+        error = calls.rename_replacing(opened.directory, temporary, target);
     }
     if (error != 0) {
         if (!temporary.empty()) {

@@ -115,9 +115,9 @@ int give_owner_and_mode(int descriptor, const FileFacts& facts) {
 
 int sync_file(int descriptor) { return failed(fsync(descriptor) == 0); }
 
-int close_file(UniqueDescriptor& file) {
+int close_file(UniqueDescriptor& file, CloseCall call) {
     const int descriptor = file.release();
-    return ::close(descriptor) == 0 || errno == EINTR ? 0 : errno;
+    return call(descriptor) == 0 || errno == EINTR ? 0 : errno;
 }
 
 int rename_replacing(const Directory& directory, const std::string& from, const std::string& to) {

@@ -110,7 +110,7 @@ int give_owner_and_mode(int, const FileFacts&) { return 0; }
 
 int sync_file(int descriptor) { return _commit(descriptor) == 0 ? 0 : errno; }
 
-int close_file(UniqueDescriptor& file) { return _close(file.release()) == 0 ? 0 : errno; }
+int close_file(UniqueDescriptor& file, CloseCall call) { return call(file.release()) == 0 ? 0 : errno; }
 
 int rename_replacing(const Directory&, const std::string& from, const std::string& to) {
     if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {

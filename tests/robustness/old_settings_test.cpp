@@ -106,8 +106,8 @@ std::function<void(const fs::path&)> with(std::string settings, std::optional<st
 
 TEST(OldSettings, TheLastCompleteSettingsAreNeverLost) {
     // As the account that runs: the file is its own, the directory closed.
-    const std::string writes_complete_then_locks_the_directory =
-        "printf '%s' '" + complete + "' > qel.ini; chmod a-w .";
+    const std::string writes_complete = "printf '%s' '" + complete + "' > qel.ini";
+    const std::string writes_complete_then_locks_the_directory = writes_complete + "; chmod a-w .";
     const std::string crlf_by_hand =
         "noqelhelp 1\r\nlagpeak 900\r\nlagtimeout 30\r\nlagbare 60\r\n"
         "qelsickremove 0\r\nlagpent 10\r\nlagsick 5\r\nqelmanageobservers 1\r\n"
@@ -139,6 +139,16 @@ TEST(OldSettings, TheLastCompleteSettingsAreNeverLost) {
          records,
          "older\n",
          std::nullopt},
+        {"kept by an account of its own, nothing of its own left",
+         {},
+         writes_complete.c_str(),
+         0,
+         kept,
+         "qel.ini\nqel.ini.old\n",
+         records,
+         complete,
+         std::nullopt,
+         true},
         {"a directory named qel.ini.old: refused, qel.ini left as it was", with(complete), "mkdir qel.ini.old", 255,
          refused +
              "what it holds cannot be kept in qel.ini.old (Is a directory), so it is left as it was; free some "
