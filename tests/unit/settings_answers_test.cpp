@@ -80,6 +80,7 @@ TEST(RecordAnswers, EveryValueAnAnswerGivesIsFoundAndNoOther) {
         {Encoding::bonus, "nan", none},
         {Encoding::bonus, "0.250", none, "exactly two decimals"},
         {Encoding::bonus, "0.2", none},
+        {Encoding::bonus, "1", none, "exactly two decimals"},
         {Encoding::bonus, ".25", none},
         {Encoding::bonus, "00.25", none},
         {Encoding::bonus, "+0.25", none},
