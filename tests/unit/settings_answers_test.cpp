@@ -87,6 +87,9 @@ TEST(RecordAnswers, EveryValueAnAnswerGivesIsFoundAndNoOther) {
         // Between 2^53 and 2^54, answer - 1 is always even: no answer gives 2^53 + 2.
         {Encoding::bonus, "9007199254740994.00", none},
         {Encoding::bonus, "9007199254740996.00", "9007199254740996"},
+        // Where answer - 1 rounds down, the answer lies a step above the value + 1.
+        {Encoding::bonus, "9007199254740992.00", "9007199254740994"},
+        {Encoding::bonus, "70368744177663.73", "70368744177664.73"},
     };
     for (const AnswerRow& row : rows) {
         const std::optional<std::string> answer = answer_for(row.encoding, row.value);
