@@ -299,6 +299,24 @@ TEST(IoSeam, NothingIsWrittenAfterTheOutputHasEnded) {
     }
 }
 
+// Descriptor 0 is a descriptor like any other (a caller's standard input
+// may have been closed): the file on it is written, and closed exactly once,
+// also when it is dropped unclosed.
+TEST(IoSeam, ASettingsFileOnDescriptorZeroIsWrittenAndClosed) {
+    std::string reason;
+    begin_row({});
+    {
+        SettingsFile file(0, planned_write, planned_close);
+        file.write_setting("pingmax", "1000");
+        EXPECT_TRUE(file.close(reason)) << reason;
+    }
+    EXPECT_EQ(file_bytes, "pingmax 1000\n");
+    EXPECT_EQ(close_calls, 1);
+    begin_row({});
+    { SettingsFile file(0, planned_write, planned_close); }
+    EXPECT_EQ(close_calls, 1);
+}
+
 // Every size a short write can have, on records that fill more than two
 // blocks: whatever the system takes per call, the file gets every byte once.
 TEST(IoSeam, ShortWritesOfEverySizeLoseNothing) {

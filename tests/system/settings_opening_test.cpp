@@ -2,7 +2,9 @@
 // system without locks is written unlocked, a held lock and a failing lock
 // refuse, and the file is looked at again once locked.
 #include <fcntl.h>
+#include <sched.h>
 #include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -197,6 +199,86 @@ TEST_F(SettingsFileCreation, AStopWhileWaitingForALeaseLeavesTheFileAsItWas) {
     EXPECT_EQ(slurp("stderr"),
               "qelini: stopped before qel.ini in " + directory_.string() + " was changed; it is as it was\n");
     EXPECT_EQ(slurp("qel.ini"), "gamemode 0\n");
+}
+
+struct LeaseWaitRow {
+    const char* break_time;  // what the system says of its lease-break time
+    const char* wait;        // how the notice says the wait ends
+};
+
+// While another program holds a lease on the old file, the admin is told how
+// long the wait may last, as the system says it. The system's setting is put
+// in for one run, in a mount namespace of its own.
+TEST_F(SettingsFileCreation, TheLeaseWaitNoticeSaysHowLongTheWaitMayLast) {
+    const LeaseWaitRow rows[] = {
+        {"45\n", "at most 45 seconds"},
+        {"0\n", "at most 0 seconds"},
+        {"", "as long as the system allows"},
+    };
+    for (const LeaseWaitRow& row : rows) {
+        SCOPED_TRACE(row.break_time);
+        plant_old_settings();
+        std::ofstream("break-time") << row.break_time;
+        const std::string break_time = (directory_ / "break-time").string();
+        int go[2];
+        int notices[2];
+        ASSERT_EQ(pipe(go), 0);
+        ASSERT_EQ(pipe(notices), 0);
+        const pid_t run = fork();
+        if (run == 0) {
+            close(notices[0]);
+            char ready = 0;
+            if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                mount(break_time.c_str(), "/proc/sys/fs/lease-break-time", nullptr, MS_BIND, nullptr) != 0) {
+                _exit(77);
+            }
+            if (read(go[0], &ready, 1) != 1) {
+                _exit(126);
+            }
+            create_named_settings_file("qel.ini", os::lock_exclusively, [&](const std::string& message) {
+                const std::string line = message + "\n";
+                if (write(notices[1], line.data(), line.size()) != static_cast<long>(line.size())) {
+                    _exit(126);
+                }
+            });
+            _exit(0);
+        }
+        close(notices[1]);
+        // The lease's holder is told of the break by SIGIO, which would end it.
+        struct sigaction ignore {};
+        struct sigaction previous {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGIO, &ignore, &previous);
+        const int leased = open("qel.ini", O_RDONLY | O_CLOEXEC);
+        const bool leasing = leased >= 0 && fcntl(leased, F_SETLEASE, F_RDLCK) == 0;
+        std::string notice;
+        if (leasing && write(go[1], "g", 1) == 1) {
+            char c = 0;
+            while (read(notices[0], &c, 1) == 1 && c != '\n') {
+                notice += c;
+            }
+        }
+        if (leased >= 0) {
+            fcntl(leased, F_SETLEASE, F_UNLCK);
+            close(leased);
+        }
+        close(go[1]);
+        int status = 0;
+        waitpid(run, &status, 0);
+        sigaction(SIGIO, &previous, nullptr);
+        for (const int end : {go[0], notices[0]}) {
+            close(end);
+        }
+        if (!leasing) {
+            GTEST_SKIP() << "this file system gives no leases";
+        }
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) {
+            GTEST_SKIP() << "no mount namespace here (the test needs root)";
+        }
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(notice, "qel.ini in " + directory_.string() +
+                              " is held by another program (a lease); waiting for it to let go, " + row.wait);
+    }
 }
 
 }  // namespace

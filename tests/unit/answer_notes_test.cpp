@@ -114,6 +114,9 @@ TEST(AnswerNotes, WordsLeftOverAfterTheLastAnswerAreCountedAndTheFirstQuoted) {
         {"control bytes", " a\x1b[2J\x7f b", false,
          "qelini: 2 words are left over after the last answer, the first \"a\\x1b[2J\\x7f\"; no question read "
          "them\n"},
+        {"the last printable byte, quotes and backslashes", " ~/x\"y\\ b", false,
+         "qelini: 2 words are left over after the last answer, the first \"~/x\\\"y\\\\\"; no question read "
+         "them\n"},
         {"a word longer than an answer", " " + std::string(300, 'b'), false,
          "qelini: 1 word is left over after the last answer: \"" + std::string(255, 'b') + "\"; no question read it\n"},
         {"a byte less than 1 MiB", pairs_to_a_mebibyte.substr(0, 1048575), false,

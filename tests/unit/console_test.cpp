@@ -193,5 +193,116 @@ TEST(Console, LooksAheadAcrossAWholeBlockOfInput) {
     EXPECT_EQ(console.taken(), typed.size());
 }
 
+// A terminal: each read gives the next line typed, an empty one being a
+// Ctrl-D, which ends the input; the admin may go on typing after it.
+class TerminalInput final : public ByteSource {
+public:
+    explicit TerminalInput(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+    int reads_after_the_end = 0;
+
+    std::size_t read(char* bytes, std::size_t size, std::string&) override {
+        if (ended_) {
+            ++reads_after_the_end;
+        }
+        if (next_ == lines_.size()) {
+            ended_ = true;
+            return 0;
+        }
+        const std::string& line = lines_[next_++];
+        ended_ = ended_ || line.empty();
+        const std::size_t n = std::min(size, line.size());
+        line.copy(bytes, n);
+        return n;
+    }
+
+private:
+    std::vector<std::string> lines_;
+    std::size_t next_ = 0;
+    bool ended_ = false;
+};
+
+// A Ctrl-D ends the input for good: what is typed after it is no answer, and
+// the terminal is not asked for more.
+TEST(Console, TheEndOfTheInputIsFinal) {
+    TerminalInput terminal({"1 1000", "", "3 60 1 4 1 1 1 0 1 1 0\n"});
+    testing::MemorySink output;
+    const testing::RunResult run = testing::run_on(terminal, output);
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.records, "gamemode 1\nlagpeak 1000\n");
+    EXPECT_EQ(run.errors,
+              "qelini: input ended before the dialogue was complete; qel.ini holds only the answers given so far\n");
+    EXPECT_EQ(terminal.reads_after_the_end, 0);
+}
+
+// The console keeps at most a block of text between reads: a long text shown
+// without one reaches standard output while it is shown, not at the end.
+TEST(Console, ALongTextShownWithoutAReadIsWrittenAsItIsShown) {
+    testing::MemoryConsole memory;
+    const std::string line(100, 'a');
+    for (int i = 0; i < 1000; ++i) {
+        memory.console.show(line);
+    }
+    EXPECT_GE(memory.output.text.size(), 100000U - 8192U);
+    EXPECT_EQ(memory.console.flush(), 0);
+    EXPECT_EQ(memory.output.text.size(), 100000U);
+}
+
+struct UnreadRow {
+    const char* name;
+    std::string typed;
+    std::size_t block;
+    bool pipe;
+    bool read_to_the_end;  // the word after the first character looked ahead at
+    std::size_t limit;
+    std::string bytes;
+    bool whole;
+};
+
+// What follows the first character taken: the bytes already read, then the
+// rest of a file, never more than asked for; whole only when nothing can
+// follow.
+TEST(Console, UnreadShowsWhatFollowsWithoutTakingIt) {
+    const UnreadRow rows[] = {
+        {"the rest of a file", "x rest of it", 2, false, false, 100, " rest of it", true},
+        {"the rest of a file, one byte beyond the block", "x y", 2, false, false, 100, " y", true},
+        {"the rest of a file, cut at the limit", "x rest of it", 2, false, false, 5, " rest", false},
+        {"a pipe: only what was read", "x rest of it", 2, true, false, 100, " ", false},
+        {"a pipe read to its end", "xab", 4096, true, true, 100, "ab", true},
+        {"a pipe read to its end, cut at the limit", "xab", 4096, true, true, 1, "a", false},
+        {"more read than asked for", "x abcdef", 4096, false, false, 3, " ab", false},
+    };
+    for (const UnreadRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        testing::MemorySource source(row.typed, row.block);
+        source.pipe = row.pipe;
+        testing::MemorySink output;
+        testing::MemorySink errors;
+        Console console(source, output, errors);
+        ASSERT_EQ(console.take_non_blank(), 'x');
+        if (row.read_to_the_end) {
+            ASSERT_EQ(console.look_ahead_word(255), row.typed.substr(1));
+        }
+        const Console::Unread rest = console.unread(row.limit);
+        EXPECT_EQ(rest.bytes, row.bytes);
+        EXPECT_EQ(rest.whole, row.whole);
+        EXPECT_EQ(console.taken(), 1U) << "nothing is taken";
+    }
+}
+
+// At the end of the input there is nothing to take: taking takes nothing.
+TEST(Console, TakingAtTheEndTakesNothing) {
+    testing::MemorySource source("x");
+    testing::MemorySink output;
+    testing::MemorySink errors;
+    Console console(source, output, errors);
+    ASSERT_EQ(console.take_non_blank(), 'x');
+    ASSERT_EQ(console.peek(), -1);
+    console.take();
+    EXPECT_EQ(console.taken(), 1U);
+    const Console::Unread rest = console.unread(10);
+    EXPECT_EQ(rest.bytes, "");
+    EXPECT_TRUE(rest.whole);
+}
+
 }  // namespace
 }  // namespace qelini

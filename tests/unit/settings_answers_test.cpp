@@ -23,6 +23,7 @@ struct AnswerRow {
     Encoding encoding;
     std::string value;
     std::optional<std::string> answer;  // none: no answer gives the value
+    const char* why = "";               // then a part of the reason given
 };
 
 TEST(RecordAnswers, EveryValueAnAnswerGivesIsFoundAndNoOther) {
@@ -34,20 +35,21 @@ TEST(RecordAnswers, EveryValueAnAnswerGivesIsFoundAndNoOther) {
     const std::nullopt_t none = std::nullopt;
     const AnswerRow rows[] = {
         {Encoding::preset_digit, "1", "1"},
-        {Encoding::preset_digit, "3", none},
+        {Encoding::preset_digit, "3", none, "names no preset"},
         {Encoding::preset_digit, "11", none},
         {Encoding::as_typed, "yes", "yes"},
         {Encoding::as_typed, odd_bytes, odd_bytes},
-        {Encoding::as_typed, with_nul, none},
+        {Encoding::as_typed, with_nul, none, "NUL byte"},
         {Encoding::as_typed, cut, cut},
-        {Encoding::as_typed, cut + "w", none},
-        {Encoding::as_typed, "", none},
-        {Encoding::as_typed, "two words", none},
+        {Encoding::as_typed, cut + "w", none, "256 bytes long"},
+        {Encoding::as_typed, "", none, "empty"},
+        {Encoding::as_typed, "two words", none, "blank"},
+        {Encoding::as_typed, std::string(254, 'w') + " ", none, "blank"},
         {Encoding::as_typed, "tab\there", none},
         {Encoding::integer, "0", "0"},
         {Encoding::integer, "-2147483648", "-2147483648"},
         {Encoding::integer, "2147483647", "2147483647"},
-        {Encoding::integer, "2147483648", none},
+        {Encoding::integer, "2147483648", none, "whole number"},
         {Encoding::integer, "+1", none},
         {Encoding::integer, "01", none},
         {Encoding::integer, "-0", none},
@@ -59,10 +61,12 @@ TEST(RecordAnswers, EveryValueAnAnswerGivesIsFoundAndNoOther) {
         {Encoding::tenfold_integer, "2", "-858993459"},           // -8589934590 wrapped
         {Encoding::tenfold_integer, "-2147483648", "1073741824"},
         {Encoding::tenfold_integer, "2147483646", "-214748365"},
-        {Encoding::tenfold_integer, "35", none},
-        {Encoding::tenfold_integer, "030", none},
-        {Encoding::tenfold_integer, "3e1", none},
-        {Encoding::tenfold_integer, "2147483650", none},
+        {Encoding::tenfold_integer, "35", none, "odd"},
+        {Encoding::tenfold_integer, "45", none, "odd"},
+        {Encoding::tenfold_integer, "030", none, "no leading zeros"},
+        {Encoding::tenfold_integer, "035", none, "no leading zeros"},
+        {Encoding::tenfold_integer, "3e1", none, "no leading zeros"},
+        {Encoding::tenfold_integer, "2147483650", none, "from -2147483648 to 2147483647"},
         {Encoding::bonus, "0.25", "1.25"},
         {Encoding::bonus, "-1.00", "0"},
         {Encoding::bonus, "0.00", "1"},
@@ -74,14 +78,18 @@ TEST(RecordAnswers, EveryValueAnAnswerGivesIsFoundAndNoOther) {
         {Encoding::bonus, "inf", "1e999"},
         {Encoding::bonus, "-inf", "-1e999"},
         {Encoding::bonus, "nan", none},
-        {Encoding::bonus, "0.250", none},
+        {Encoding::bonus, "0.250", none, "exactly two decimals"},
         {Encoding::bonus, "0.2", none},
+        {Encoding::bonus, "1", none, "exactly two decimals"},
         {Encoding::bonus, ".25", none},
         {Encoding::bonus, "00.25", none},
         {Encoding::bonus, "+0.25", none},
         // Between 2^53 and 2^54, answer - 1 is always even: no answer gives 2^53 + 2.
         {Encoding::bonus, "9007199254740994.00", none},
         {Encoding::bonus, "9007199254740996.00", "9007199254740996"},
+        // Where answer - 1 rounds down, the answer lies a step above the value + 1.
+        {Encoding::bonus, "9007199254740992.00", "9007199254740994"},
+        {Encoding::bonus, "70368744177663.73", "70368744177664.73"},
     };
     for (const AnswerRow& row : rows) {
         const std::optional<std::string> answer = answer_for(row.encoding, row.value);
@@ -89,7 +97,9 @@ TEST(RecordAnswers, EveryValueAnAnswerGivesIsFoundAndNoOther) {
         if (answer) {
             EXPECT_EQ(encoded_value(row.encoding, *answer), row.value) << "the answer must write the value";
         } else {
-            EXPECT_FALSE(why_no_answer(row.encoding, row.value).empty()) << row.value;
+            const std::string why = why_no_answer(row.encoding, row.value);
+            EXPECT_FALSE(why.empty()) << row.value;
+            EXPECT_NE(why.find(row.why), std::string::npos) << row.value << ": " << why;
         }
     }
     EXPECT_NE(why_no_answer(Encoding::tenfold_integer, "35").find("odd"), std::string::npos);
