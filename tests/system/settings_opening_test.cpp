@@ -201,3 +201,411 @@ TEST_F(SettingsFileCreation, AStopWhileWaitingForALeaseLeavesTheFileAsItWas) {
 
 }  // namespace
 }  // namespace qelini
+
+// The opening's own system calls put in by the test: each row makes one of
+// them fail, or report another kind of file, or lets the file change between
+// two of them, and states what the admin gets (the reason, or the file
+// opened), what is left at the name, and that no descriptor is left open.
+#include <algorithm>
+#include <map>
+#include <vector>
+
+#include "settings/problem_text.hpp"
+#include "system/opening_calls_posix.hpp"
+
+namespace qelini {
+namespace {
+
+using Kind = os::FileProblem::Kind;
+
+// Which of the opening's calls a fault is put in.
+enum class Call {
+    open_directory,  // the directory the name starts from, held open
+    open_file,       // the file opened for writing without waiting
+    look_at,         // the file looked at before a lease is waited for
+    open_looked_at,  // that very file opened, waiting for the lease
+    open_by_name,    // the same by its name, without /proc
+    create,
+    status,  // fstat of the file (not of the standard streams)
+    get_flags,
+    set_flags,
+    lease,  // the write lease taken to remove a created file
+};
+
+struct Fault {
+    Call call;
+    int nth;                        // the nth such call, from 1; 0: every one
+    int error = 0;                  // fails with this errno; 0: made
+    mode_t type = 0;                // status: reports this kind of file
+    void (*before)() = nullptr;     // done just before the call
+    void (*after)() = nullptr;      // done just after it
+    const char* instead = nullptr;  // an open reaches this file instead
+};
+
+std::vector<Fault> faults;
+std::map<Call, int> calls_made;
+
+const Fault* fault_in(Call call) {
+    const int nth = ++calls_made[call];
+    for (const Fault& fault : faults) {
+        if (fault.call == call && (fault.nth == 0 || fault.nth == nth)) {
+            return &fault;
+        }
+    }
+    return nullptr;
+}
+
+Call open_call(const char* name, int flags) {
+    if ((flags & O_CREAT) != 0) {
+        return Call::create;
+    }
+    if ((flags & O_DIRECTORY) != 0) {
+        return Call::open_directory;
+    }
+    if ((flags & O_PATH) != 0) {
+        return Call::look_at;
+    }
+    if (std::strncmp(name, "/proc/self/fd/", 14) == 0) {
+        return Call::open_looked_at;
+    }
+    return (flags & O_NONBLOCK) != 0 ? Call::open_file : Call::open_by_name;
+}
+
+int planned_open(int directory, const char* name, int flags, mode_t mode) {
+    const Fault* fault = fault_in(open_call(name, flags));
+    if (fault != nullptr && fault->before != nullptr) {
+        fault->before();
+    }
+    if (fault != nullptr && fault->error != 0) {
+        errno = fault->error;
+        return -1;
+    }
+    if (fault != nullptr && fault->instead != nullptr) {
+        return openat(AT_FDCWD, fault->instead, flags & ~O_NONBLOCK, mode);
+    }
+    return openat(directory, name, flags, mode);
+}
+
+int planned_status(int descriptor, struct stat* status) {
+    const int result = fstat(descriptor, status);
+    const Fault* fault = descriptor > 2 ? fault_in(Call::status) : nullptr;
+    if (fault != nullptr && fault->error != 0) {
+        errno = fault->error;
+        return -1;
+    }
+    if (fault != nullptr && fault->type != 0) {
+        status->st_mode = (status->st_mode & ~S_IFMT) | fault->type;
+    }
+    return result;
+}
+
+int planned_control(int descriptor, int command, int argument) {
+    const Fault* fault = nullptr;
+    if (command == F_GETFL) {
+        fault = fault_in(Call::get_flags);
+    } else if (command == F_SETFL) {
+        fault = fault_in(Call::set_flags);
+    } else if (command == F_SETLEASE && argument == F_WRLCK) {
+        fault = fault_in(Call::lease);
+    }
+    if (fault != nullptr && fault->error != 0) {
+        errno = fault->error;
+        return -1;
+    }
+    const int result = fcntl(descriptor, command, argument);
+    if (fault != nullptr && fault->after != nullptr) {
+        fault->after();
+    }
+    return result;
+}
+
+const os::OpeningCalls planned_calls{planned_open, planned_status, planned_control, ftruncate, unlinkat, sigaction};
+
+// Locks of the rows: each fails, after what another program does meanwhile.
+int lock_fails(int) {
+    errno = EIO;
+    return -1;
+}
+// Another run writes the file this run created, lets go of it and leaves.
+int lock_after_another_run_wrote(int) {
+    std::ofstream("qel.ini") << "gamemode 1\n";
+    errno = EWOULDBLOCK;
+    return -1;
+}
+// Another program moves the created file away and puts an empty one of its
+// own at the name.
+int lock_after_the_name_was_taken(int) {
+    if (rename("qel.ini", "moved.ini") != 0) {
+        ADD_FAILURE() << "cannot move the file: " << std::strerror(errno);
+    }
+    std::ofstream("qel.ini").flush();
+    errno = EIO;
+    return -1;
+}
+
+void link_swapped_in() {
+    if (unlink("qel.ini") != 0 || symlink("target.ini", "qel.ini") != 0) {
+        ADD_FAILURE() << "cannot swap the link in: " << std::strerror(errno);
+    }
+}
+void other_file_planted() { std::ofstream("other.ini") << "not the settings\n"; }
+void lease_broken_by_another_open() { raise(SIGIO); }
+
+long lease_break_time() {
+    std::ifstream setting("/proc/sys/fs/lease-break-time");
+    long seconds = -1;
+    setting >> seconds;
+    return seconds;
+}
+
+std::size_t open_descriptors() {
+    std::size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+constexpr const char* old_settings = "gamemode 0\n";
+
+struct OpeningRow {
+    const char* name;
+    const char* before;  // qel.ini's bytes before the run; nullptr: none
+    std::vector<Fault> plan;
+    Kind kind;             // Kind::none: opened
+    int error;             // of the problem
+    const char* sentence;  // refused: what the admin is told
+    const char* left;      // qel.ini's bytes afterwards; nullptr: no file
+    os::LockCall lock = os::lock_exclusively;
+    uid_t owner = 0;  // the old file's owner, when not root
+};
+
+TEST_F(SettingsFileCreation, EveryCallOfTheOpening) {
+    const std::vector<OpeningRow> rows = {
+        {"the directory cannot be held open",
+         old_settings,
+         {{Call::open_directory, 1, EMFILE}},
+         Kind::call_failed,
+         EMFILE,
+         "the program may not open another file (Too many open files)",
+         old_settings},
+        {"the open is not permitted, the file another account's",
+         old_settings,
+         {{Call::open_file, 1, EACCES}},
+         Kind::call_failed,
+         EACCES,
+         "Permission denied (qel.ini belongs to uid 4242)",
+         old_settings,
+         os::lock_exclusively,
+         4242},
+        {"the open is not permitted, the file the run's own",
+         old_settings,
+         {{Call::open_file, 1, EPERM}},
+         Kind::call_failed,
+         EPERM,
+         "Operation not permitted",
+         old_settings},
+        {"the file opened cannot be looked at",
+         old_settings,
+         {{Call::status, 1, EIO}},
+         Kind::call_failed,
+         EIO,
+         "Input/output error",
+         old_settings},
+        {"the created file cannot be looked at",
+         nullptr,
+         {{Call::status, 2, EIO}},
+         Kind::call_failed,
+         EIO,
+         "Input/output error",
+         nullptr},
+        {"the file's flags cannot be read",
+         old_settings,
+         {{Call::get_flags, 1, EIO}},
+         Kind::call_failed,
+         EIO,
+         "Input/output error",
+         old_settings},
+        {"the file cannot be made to wait for its writes",
+         old_settings,
+         {{Call::set_flags, 1, EIO}},
+         Kind::call_failed,
+         EIO,
+         "Input/output error",
+         old_settings},
+        {"the created file is a socket by the look",
+         nullptr,
+         {{Call::status, 2, 0, S_IFSOCK}},
+         Kind::socket,
+         0,
+         "it is a socket",
+         nullptr},
+        {"the created file is a directory by the look",
+         nullptr,
+         {{Call::status, 2, 0, S_IFDIR}},
+         Kind::is_directory,
+         0,
+         "Is a directory",
+         nullptr},
+        {"a lease: the file waited for is opened",
+         old_settings,
+         {{Call::open_file, 1, EWOULDBLOCK}},
+         Kind::none,
+         0,
+         "",
+         old_settings},
+        {"a lease at every look: it is waited for once",
+         old_settings,
+         {{Call::open_file, 0, EWOULDBLOCK}},
+         Kind::none,
+         0,
+         "",
+         old_settings},
+        {"a lease, and the name is gone when looked at: the open starts again",
+         old_settings,
+         {{Call::open_file, 1, EWOULDBLOCK}, {Call::look_at, 1, ENOENT}},
+         Kind::none,
+         0,
+         "",
+         old_settings},
+        {"a lease, and no regular file is there when looked at: the open starts again",
+         old_settings,
+         {{Call::open_file, 1, EWOULDBLOCK}, {Call::status, 1, 0, S_IFIFO}},
+         Kind::none,
+         0,
+         "",
+         old_settings},
+        {"a lease, without /proc: the file is opened by its name",
+         old_settings,
+         {{Call::open_file, 1, EWOULDBLOCK}, {Call::open_looked_at, 1, ENOENT}},
+         Kind::none,
+         0,
+         "",
+         old_settings},
+        {"a lease, and the open that waits for it fails",
+         old_settings,
+         {{Call::open_file, 1, EWOULDBLOCK}, {Call::open_looked_at, 1, EIO}},
+         Kind::call_failed,
+         EIO,
+         "Input/output error",
+         old_settings},
+        {"a lease, and the open that waits reaches another file: the open starts again",
+         old_settings,
+         {{Call::open_file, 1, EWOULDBLOCK}, {Call::open_looked_at, 1, 0, 0, other_file_planted, nullptr, "other.ini"}},
+         Kind::none,
+         0,
+         "",
+         old_settings},
+        {"a name planted between the open and the creation is opened",
+         old_settings,
+         {{Call::open_file, 1, ENOENT}},
+         Kind::none,
+         0,
+         "",
+         old_settings},
+        {"a name missing at every open is created once",
+         nullptr,
+         {{Call::open_file, 0, ENOENT}},
+         Kind::none,
+         0,
+         "",
+         ""},
+        {"a name that is there at every creation and gone at every open",
+         old_settings,
+         {{Call::open_file, 0, ENOENT}},
+         Kind::kept_changing,
+         0,
+         "it kept changing while it was being opened",
+         old_settings},
+        {"a link swapped in before the open is followed",
+         old_settings,
+         {{Call::open_file, 1, 0, 0, link_swapped_in}},
+         Kind::none,
+         0,
+         "",
+         "gamemode 2\n"},
+        {"an empty old file refused is kept",
+         "",
+         {},
+         Kind::lock_failed,
+         EIO,
+         "cannot lock it: Input/output error",
+         "",
+         lock_fails},
+        {"a created file that another run wrote and left is kept",
+         nullptr,
+         {},
+         Kind::held_by_another_process,
+         0,
+         "a lock is held on it by another process",
+         "gamemode 1\n",
+         lock_after_another_run_wrote},
+        {"a created file moved away: the empty file now at the name is kept",
+         nullptr,
+         {},
+         Kind::lock_failed,
+         EIO,
+         "cannot lock it: Input/output error",
+         "",
+         lock_after_the_name_was_taken},
+        {"a created file refused while another open breaks the lease: removed, and the run goes on",
+         nullptr,
+         {{Call::set_flags, 1, EIO}, {Call::lease, 1, 0, 0, nullptr, lease_broken_by_another_open}},
+         Kind::call_failed,
+         EIO,
+         "Input/output error",
+         nullptr},
+    };
+    int number = 0;
+    for (const OpeningRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path here = directory_ / ("row-" + std::to_string(++number));
+        fs::create_directory(here);
+        fs::current_path(here);
+        if (row.before != nullptr) {
+            testing::put("qel.ini", row.before);
+            ASSERT_EQ(chown("qel.ini", row.owner, row.owner), 0);
+        }
+        testing::put("target.ini", "gamemode 2\n");
+        faults = row.plan;
+        calls_made.clear();
+        std::vector<long> waits;
+        const std::size_t descriptors = open_descriptors();
+        {
+            const os::OpenedSettingsFile opened = os::open_settings_file(
+                "qel.ini", planned_calls, row.lock, [&](long seconds) { waits.push_back(seconds); });
+            EXPECT_EQ(opened.problem.kind, row.kind);
+            EXPECT_EQ(opened.problem.error, row.error);
+            if (row.kind != Kind::none) {
+                EXPECT_EQ(problem_text(opened.problem, "qel.ini"), row.sentence);
+                EXPECT_FALSE(opened.file) << "a refused file is handed back open";
+            } else {
+                struct stat held {};
+                struct stat named {};
+                ASSERT_TRUE(opened.file);
+                ASSERT_EQ(fstat(opened.file.get(), &held), 0);
+                ASSERT_EQ(stat("qel.ini", &named), 0);
+                EXPECT_EQ(held.st_ino, named.st_ino) << "the file held is not the one at the name";
+            }
+        }
+        EXPECT_EQ(open_descriptors(), descriptors) << "a descriptor was left open";
+        // The wait is announced once the file found held is a regular file.
+        const auto in_plan = [&](auto is) { return std::any_of(row.plan.begin(), row.plan.end(), is); };
+        const bool leased =
+            in_plan([](const Fault& fault) { return fault.call == Call::open_file && fault.error == EWOULDBLOCK; }) &&
+            !in_plan([](const Fault& fault) { return fault.call == Call::look_at || fault.type != 0; });
+        EXPECT_EQ(waits, leased ? std::vector<long>{lease_break_time()} : std::vector<long>{})
+            << "the wait for a lease is announced once, with its longest time";
+        struct stat left {};
+        if (row.left == nullptr) {
+            EXPECT_NE(lstat("qel.ini", &left), 0) << "the file the run created was left";
+        } else {
+            EXPECT_EQ(slurp("qel.ini"), row.left);
+        }
+        fs::current_path(directory_);
+    }
+    faults.clear();
+}
+
+}  // namespace
+}  // namespace qelini
