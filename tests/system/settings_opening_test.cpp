@@ -3,6 +3,7 @@
 // refuse, and the file is looked at again once locked.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -283,7 +284,11 @@ int planned_open(int directory, const char* name, int flags, mode_t mode) {
     if (fault != nullptr && fault->instead != nullptr) {
         return openat(AT_FDCWD, fault->instead, flags & ~O_NONBLOCK, mode);
     }
-    return openat(directory, name, flags, mode);
+    const int opened = openat(directory, name, flags, mode);
+    if (fault != nullptr && fault->after != nullptr) {
+        fault->after();
+    }
+    return opened;
 }
 
 int planned_status(int descriptor, struct stat* status) {
@@ -605,6 +610,106 @@ TEST_F(SettingsFileCreation, EveryCallOfTheOpening) {
         fs::current_path(directory_);
     }
     faults.clear();
+}
+
+}  // namespace
+}  // namespace qelini
+
+namespace qelini {
+namespace {
+
+// The file the run creates gets descriptor 0 (standard input was closed) and
+// no descriptor above the standard ones is left for it.
+void created_on_input_with_no_descriptor_left() {
+    close(0);
+    const rlimit three{3, 3};
+    if (setrlimit(RLIMIT_NOFILE, &three) != 0) {
+        _exit(125);
+    }
+}
+// Runs the opening in a child, as it lowers its descriptor limit; what the
+// child found comes back as its exit status: 0 when all is as the row says.
+int opening_in_a_child(const std::vector<Fault>& plan) {
+    const pid_t child = fork();
+    if (child == 0) {
+        faults = plan;
+        calls_made.clear();
+        const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini", planned_calls);
+        if (opened.problem.kind != Kind::call_failed || opened.problem.error != EMFILE || opened.file) {
+            _exit(1);
+        }
+        _exit(problem_text(opened.problem, "qel.ini") == "the program may not open another file (Too many open files)"
+                  ? 0
+                  : 2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+// Another program moves the created file away and puts a link of its own at
+// the name.
+void link_planted_at_the_name() {
+    if (rename("qel.ini", "moved.ini") != 0 || symlink("target.ini", "qel.ini") != 0) {
+        _exit(124);
+    }
+}
+
+TEST_F(SettingsFileCreation, ACreatedFileWithNoDescriptorLeftIsRemoved) {
+    EXPECT_EQ(opening_in_a_child({{Call::create, 1, 0, 0, created_on_input_with_no_descriptor_left}}), 0)
+        << "1: not refused for the descriptor limit, or handed back open; 2: another sentence";
+    struct stat left {};
+    EXPECT_NE(lstat("qel.ini", &left), 0) << "the file the run created was left";
+}
+
+TEST_F(SettingsFileCreation, ACreatedFileWithNoDescriptorLeftLeavesWhatIsAtTheNameByThen) {
+    testing::put("target.ini", "gamemode 2\n");
+    EXPECT_EQ(opening_in_a_child(
+                  {{Call::create, 1, 0, 0, created_on_input_with_no_descriptor_left, link_planted_at_the_name}}),
+              0);
+    struct stat left {};
+    ASSERT_EQ(lstat("qel.ini", &left), 0) << "another program's link was removed";
+    EXPECT_TRUE(S_ISLNK(left.st_mode));
+}
+
+// Descriptor 3 is no standard stream: a file open there too is written.
+TEST_F(SettingsFileCreation, AFileAlsoOpenOnDescriptorThreeIsWritten) {
+    plant_old_settings();
+    const int saved = dup(3);
+    const int also = open("qel.ini", O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(also, 0);
+    ASSERT_EQ(dup2(also, 3), 3);
+    const SettingsDestination opened = create_named_settings_file("qel.ini", os::lock_exclusively);
+    if (saved >= 0) {
+        dup2(saved, 3);
+        close(saved);
+    } else {
+        close(3);
+    }
+    close(also);
+    EXPECT_EQ(opened.refusal, "");
+    EXPECT_TRUE(opened.sink);
+}
+
+// However few bytes the old file holds, it is emptied before the new ones.
+TEST_F(SettingsFileCreation, AnOldFileOfOneByteIsEmptied) {
+    testing::put("qel.ini", "#");
+    const SettingsDestination opened = create_named_settings_file("qel.ini", os::lock_exclusively);
+    ASSERT_TRUE(opened.sink) << opened.refusal;
+    std::string reason;
+    EXPECT_TRUE(opened.sink->close(reason)) << reason;
+    EXPECT_EQ(slurp("qel.ini"), "");
+}
+
+// Only a regular file is looked for again at the close: a device written
+// through a link is written, whatever happened to the link meanwhile.
+TEST_F(SettingsFileCreation, ADeviceIsNotLookedForAtTheClose) {
+    ASSERT_EQ(symlink("/dev/null", "qel.ini"), 0);
+    const SettingsDestination opened = create_named_settings_file("qel.ini", os::lock_exclusively);
+    ASSERT_TRUE(opened.sink) << opened.refusal;
+    ASSERT_EQ(unlink("qel.ini"), 0);
+    std::string reason;
+    EXPECT_TRUE(opened.sink->close(reason)) << reason;
 }
 
 }  // namespace
