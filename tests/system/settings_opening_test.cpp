@@ -386,6 +386,9 @@ struct OpeningRow {
 };
 
 TEST_F(SettingsFileCreation, EveryCallOfTheOpening) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "needs root: some old files are another account's";
+    }
     const std::vector<OpeningRow> rows = {
         {"the directory cannot be held open",
          old_settings,
