@@ -231,6 +231,7 @@ enum class Call {
     get_flags,
     set_flags,
     lease,  // the write lease taken to remove a created file
+    truncate,
 };
 
 struct Fault {
@@ -324,7 +325,16 @@ int planned_control(int descriptor, int command, int argument) {
     return result;
 }
 
-const os::OpeningCalls planned_calls{planned_open, planned_status, planned_control, ftruncate, unlinkat, sigaction};
+int planned_truncate(int descriptor, off_t length) {
+    if (const Fault* fault = fault_in(Call::truncate); fault != nullptr && fault->error != 0) {
+        errno = fault->error;
+        return -1;
+    }
+    return ftruncate(descriptor, length);
+}
+
+const os::OpeningCalls planned_calls{planned_open,     planned_status, planned_control,
+                                     planned_truncate, unlinkat,       sigaction};
 
 // Locks of the rows: each fails, after what another program does meanwhile.
 int lock_fails(int) {
@@ -588,6 +598,13 @@ TEST_F(SettingsFileCreation, EveryCallOfTheOpening) {
          EIO,
          "Input/output error",
          nullptr},
+        {"a created file refused that no lease proves open nowhere else is kept",
+         nullptr,
+         {{Call::set_flags, 1, EIO}, {Call::lease, 1, EAGAIN}},
+         Kind::call_failed,
+         EIO,
+         "Input/output error",
+         ""},
     };
     int number = 0;
     for (const OpeningRow& row : rows) {
@@ -633,6 +650,7 @@ TEST_F(SettingsFileCreation, EveryCallOfTheOpening) {
         if (row.left == nullptr) {
             EXPECT_NE(lstat("qel.ini", &left), 0) << "the file the run created was left";
         } else {
+            EXPECT_EQ(lstat("qel.ini", &left), 0) << "the file was removed";
             EXPECT_EQ(slurp("qel.ini"), row.left);
         }
         fs::current_path(directory_);
@@ -738,6 +756,29 @@ TEST_F(SettingsFileCreation, ADeviceIsNotLookedForAtTheClose) {
     ASSERT_EQ(unlink("qel.ini"), 0);
     std::string reason;
     EXPECT_TRUE(opened.sink->close(reason)) << reason;
+}
+
+}  // namespace
+}  // namespace qelini
+
+namespace qelini {
+namespace {
+
+// The opened file is emptied only once it is kept; a failure to empty it is
+// its errno, and the bytes stay.
+TEST_F(SettingsFileCreation, TheOpenedFileIsEmptiedThroughItsCalls) {
+    for (const int error : {0, EIO}) {
+        SCOPED_TRACE(error);
+        plant_old_settings();
+        faults = {{Call::truncate, 1, error}};
+        calls_made.clear();
+        const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini", planned_calls);
+        ASSERT_TRUE(opened.file);
+        EXPECT_EQ(slurp("qel.ini"), old_settings) << "emptied before it was asked to be";
+        EXPECT_EQ(os::empty_settings_file(opened), error);
+        EXPECT_EQ(slurp("qel.ini"), error == 0 ? "" : old_settings);
+    }
+    faults.clear();
 }
 
 }  // namespace
