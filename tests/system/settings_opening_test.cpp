@@ -1,6 +1,7 @@
 // The opening of the settings file with the lock put in by the test: a file
 // system without locks is written unlocked, a held lock and a failing lock
-// refuse, and the file is looked at again once locked.
+// refuse, and the file is looked at again once locked. Further down, the
+// opening's own system calls put in on a plan (opening_calls_posix.hpp).
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/resource.h>
