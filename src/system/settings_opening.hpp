@@ -19,15 +19,19 @@ namespace qelini::os {
 using LockCall = int (*)(int descriptor);
 int lock_exclusively(int descriptor);
 
+// The system calls the opening makes itself (opening_calls_posix.hpp).
+struct OpeningCalls;
+
 struct OpenedSettingsFile {
-    UniqueDescriptor file;   // none when refused
-    FileProblem problem;     // why it was refused
-    bool created = false;    // this run created it
-    FileFacts facts;         // the file as it was found once locked
-    Directory directory;     // the directory the name given starts from
-    std::string name;        // the name given
-    Directory found_in;      // the directory the file was found in, links followed
-    std::string found_name;  // its name there
+    UniqueDescriptor file;                // none when refused
+    FileProblem problem;                  // why it was refused
+    bool created = false;                 // this run created it
+    FileFacts facts;                      // the file as it was found once locked
+    Directory directory;                  // the directory the name given starts from
+    std::string name;                     // the name given
+    Directory found_in;                   // the directory the file was found in, links followed
+    std::string found_name;               // its name there
+    const OpeningCalls* calls = nullptr;  // what it was opened with; none: the real calls
 };
 
 // Called before the opening waits for another program to let go of its lease

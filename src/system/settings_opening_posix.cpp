@@ -40,6 +40,7 @@
 #include <limits>
 #include <string>
 
+#include "system/opening_calls_posix.hpp"
 #include "system/path_walk_posix.hpp"
 #include "system/settings_opening.hpp"
 
@@ -82,9 +83,19 @@ struct Refused {
     throw Refused{found};
 }
 
-struct stat status_of(int descriptor) {
+int real_open(int directory, const char* name, int flags, mode_t mode) {
+    return ::openat(directory, name, flags, mode);
+}
+int real_control(int descriptor, int command, int argument) { return ::fcntl(descriptor, command, argument); }
+
+// open_at through the calls handed in.
+UniqueDescriptor open_through(const OpeningCalls& calls, int directory, const char* name, int flags) {
+    return UniqueDescriptor(above_standard(calls.open(directory, name, flags | O_CLOEXEC, 0)));
+}
+
+struct stat status_of(const OpeningCalls& calls, int descriptor) {
     struct stat status {};
-    if (fstat(descriptor, &status) != 0) {
+    if (calls.status(descriptor, &status) != 0) {
         refuse(Kind::call_failed, errno);
     }
     return status;
@@ -135,12 +146,13 @@ long lease_break_seconds() {
     return seconds;
 }
 
-bool open_breaking_lease(const PathWalk& walk, OpenedName& opened, const LeaseWaitNotice& lease_wait) {
-    UniqueDescriptor looked_at = open_at(walk.directory(), walk.last_name().c_str(), O_PATH | O_NOFOLLOW);
+bool open_breaking_lease(const OpeningCalls& calls, const PathWalk& walk, OpenedName& opened,
+                         const LeaseWaitNotice& lease_wait) {
+    UniqueDescriptor looked_at = open_through(calls, walk.directory(), walk.last_name().c_str(), O_PATH | O_NOFOLLOW);
     if (!looked_at) {
         return false;
     }
-    const struct stat status = status_of(looked_at.get());
+    const struct stat status = status_of(calls, looked_at.get());
     if (!S_ISREG(status.st_mode)) {
         return false;
     }
@@ -150,14 +162,14 @@ bool open_breaking_lease(const PathWalk& walk, OpenedName& opened, const LeaseWa
     // Through /proc the open reaches the file looked at, whatever the name
     // leads to by now; without /proc the name is opened and compared.
     const std::string self = "/proc/self/fd/" + std::to_string(looked_at.get());
-    UniqueDescriptor file = open_at(AT_FDCWD, self.c_str(), O_WRONLY | O_NOCTTY);
+    UniqueDescriptor file = open_through(calls, AT_FDCWD, self.c_str(), O_WRONLY | O_NOCTTY);
     if (!file && errno == ENOENT) {
-        file = open_at(walk.directory(), walk.last_name().c_str(), write_flags);
+        file = open_through(calls, walk.directory(), walk.last_name().c_str(), write_flags);
     }
     if (!file) {
         refuse(Kind::call_failed, errno);
     }
-    if (!same_file(status_of(file.get()), status)) {
+    if (!same_file(status_of(calls, file.get()), status)) {
         return false;
     }
     opened.file = std::move(file);
@@ -167,9 +179,9 @@ bool open_breaking_lease(const PathWalk& walk, OpenedName& opened, const LeaseWa
 // Creates the missing last name, and only it; false when a name was planted
 // meanwhile (the open is tried again). A file created that cannot be kept
 // open is removed again.
-bool create_last_name(const PathWalk& walk, OpenedName& opened) {
+bool create_last_name(const OpeningCalls& calls, const PathWalk& walk, OpenedName& opened) {
     const char* name = walk.last_name().c_str();
-    const int raw = ::openat(walk.directory(), name, write_flags | O_NONBLOCK | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int raw = calls.open(walk.directory(), name, write_flags | O_NONBLOCK | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (raw < 0) {
         if (errno == EEXIST) {
             return false;
@@ -177,13 +189,13 @@ bool create_last_name(const PathWalk& walk, OpenedName& opened) {
         refuse_for_permission(walk, errno);
     }
     struct stat created {};
-    const bool looked_at = fstat(raw, &created) == 0;
+    const bool looked_at = calls.status(raw, &created) == 0;
     opened.file = UniqueDescriptor(above_standard(raw));
     if (!opened.file) {
         const int error = errno;
         struct stat now {};
         if (looked_at && fstatat(walk.directory(), name, &now, AT_SYMLINK_NOFOLLOW) == 0 && same_file(now, created)) {
-            unlinkat(walk.directory(), name, 0);
+            calls.unlink(walk.directory(), name, 0);
         }
         refuse(Kind::call_failed, error);
     }
@@ -194,16 +206,17 @@ bool create_last_name(const PathWalk& walk, OpenedName& opened) {
 // Opens the last name of the walk for writing, or creates it; false when it
 // turned out to be a link that the walk has gone through since (the open
 // starts again at the new last name).
-bool open_or_create_last_name(PathWalk& walk, OpenedName& opened, const LeaseWaitNotice& lease_wait) {
+bool open_or_create_last_name(const OpeningCalls& calls, PathWalk& walk, OpenedName& opened,
+                              const LeaseWaitNotice& lease_wait) {
     for (int attempt = 0; attempt < open_attempts; ++attempt) {
         // Non-blocking: a FIFO without a reader is refused, not waited for.
-        opened.file = open_at(walk.directory(), walk.last_name().c_str(), write_flags | O_NONBLOCK);
+        opened.file = open_through(calls, walk.directory(), walk.last_name().c_str(), write_flags | O_NONBLOCK);
         if (opened.file) {
             return true;
         }
         switch (errno) {
             case ENOENT:
-                if (create_last_name(walk, opened)) {
+                if (create_last_name(calls, walk, opened)) {
                     return true;
                 }
                 break;
@@ -214,7 +227,7 @@ bool open_or_create_last_name(PathWalk& walk, OpenedName& opened, const LeaseWai
                 return false;
             case ENXIO: throw Refused{why_it_has_no_reader(walk)};
             case EWOULDBLOCK:
-                if (open_breaking_lease(walk, opened, lease_wait)) {
+                if (open_breaking_lease(calls, walk, opened, lease_wait)) {
                     return true;
                 }
                 break;
@@ -246,13 +259,13 @@ void check_kind(const struct stat& file) {
 
 // The console's text and answers must not meet the records. A device such as
 // /dev/null may serve both.
-void check_not_standard_stream(const struct stat& file) {
+void check_not_standard_stream(const OpeningCalls& calls, const struct stat& file) {
     if (S_ISCHR(file.st_mode)) {
         return;
     }
     for (int standard = 0; standard <= 2; ++standard) {
         struct stat stream {};
-        if (fstat(standard, &stream) == 0 && same_file(stream, file)) {
+        if (calls.status(standard, &stream) == 0 && same_file(stream, file)) {
             FileProblem found = problem(Kind::standard_stream);
             found.count = static_cast<unsigned long long>(standard);
             throw Refused{found};
@@ -292,7 +305,7 @@ bool locks_unsupported(int error) {
 
 // A regular file is locked before it is looked at for the last time, so that
 // what is checked is what the run holds.
-struct stat lock_and_look_again(int file, LockCall lock) {
+struct stat lock_and_look_again(const OpeningCalls& calls, int file, LockCall lock) {
     if (lock(file) != 0) {
         const int error = errno;
         if (error == EWOULDBLOCK) {
@@ -306,7 +319,7 @@ struct stat lock_and_look_again(int file, LockCall lock) {
     } else {
         mark_as_run(file);
     }
-    const struct stat status = status_of(file);
+    const struct stat status = status_of(calls, file);
     check_kind(status);
     return status;
 }
@@ -315,16 +328,27 @@ struct stat lock_and_look_again(int file, LockCall lock) {
 
 int lock_exclusively(int descriptor) { return flock(descriptor, LOCK_EX | LOCK_NB); }
 
+const OpeningCalls& real_opening_calls() {
+    static const OpeningCalls real{real_open, ::fstat, real_control, ::ftruncate, ::unlinkat, ::sigaction};
+    return real;
+}
+
 OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock, const LeaseWaitNotice& lease_wait) {
+    return open_settings_file(name, real_opening_calls(), lock, lease_wait);
+}
+
+OpenedSettingsFile open_settings_file(const std::string& name, const OpeningCalls& calls, LockCall lock,
+                                      const LeaseWaitNotice& lease_wait) {
     OpenedSettingsFile result;
     result.name = name;
+    result.calls = &calls;
     OpenedName opened;
     try {
         PathWalk walk;
         if (FileProblem found = walk.start(name)) {
             throw Refused{found};
         }
-        result.directory.descriptor = open_at(walk.directory(), ".", O_PATH | O_DIRECTORY);
+        result.directory.descriptor = open_through(calls, walk.directory(), ".", O_PATH | O_DIRECTORY);
         if (!result.directory.descriptor) {
             refuse(Kind::call_failed, errno);
         }
@@ -332,21 +356,21 @@ OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock, co
             if (FileProblem found = walk.to_last_name()) {
                 throw Refused{found};
             }
-        } while (!open_or_create_last_name(walk, opened, lease_wait));
+        } while (!open_or_create_last_name(calls, walk, opened, lease_wait));
         result.file = std::move(opened.file);
         result.created = opened.created;
         result.found_name = walk.last_name();
         result.found_in.descriptor = walk.take_directory();
-        struct stat status = status_of(result.file.get());
+        struct stat status = status_of(calls, result.file.get());
         check_kind(status);
-        check_not_standard_stream(status);
+        check_not_standard_stream(calls, status);
         // The open did not wait; the writes may.
-        const int status_flags = fcntl(result.file.get(), F_GETFL);
-        if (status_flags == -1 || fcntl(result.file.get(), F_SETFL, status_flags & ~O_NONBLOCK) == -1) {
+        const int status_flags = calls.control(result.file.get(), F_GETFL, 0);
+        if (status_flags == -1 || calls.control(result.file.get(), F_SETFL, status_flags & ~O_NONBLOCK) == -1) {
             refuse(Kind::call_failed, errno);
         }
         if (S_ISREG(status.st_mode)) {
-            status = lock_and_look_again(result.file.get(), lock);
+            status = lock_and_look_again(calls, result.file.get(), lock);
         }
         if (const int error = facts_of(result.file.get(), result.facts); error != 0) {
             refuse(Kind::call_failed, error);
@@ -362,7 +386,8 @@ int empty_settings_file(const OpenedSettingsFile& opened) {
     if (!opened.facts.regular || opened.facts.size == 0) {
         return 0;
     }
-    return ftruncate(opened.file.get(), 0) == 0 ? 0 : errno;
+    const OpeningCalls& calls = opened.calls != nullptr ? *opened.calls : real_opening_calls();
+    return calls.truncate(opened.file.get(), 0) == 0 ? 0 : errno;
 }
 
 namespace {
@@ -372,20 +397,21 @@ namespace {
 // is still empty: bytes in it are another run's, which has written them and
 // gone. The lease-break signal is ignored meanwhile: an open that comes now
 // waits, and finds the file deleted.
-void remove_while_open_nowhere_else(int file, const Directory& directory, const std::string& name) {
+void remove_while_open_nowhere_else(const OpeningCalls& calls, int file, const Directory& directory,
+                                    const std::string& name) {
     struct sigaction ignore {};
     struct sigaction previous {};
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
-    sigaction(SIGIO, &ignore, &previous);
-    if (fcntl(file, F_SETLEASE, F_WRLCK) == 0) {
+    calls.signal_action(SIGIO, &ignore, &previous);
+    if (calls.control(file, F_SETLEASE, F_WRLCK) == 0) {
         FileFacts now{};
         if (facts_of(file, now) == 0 && now.size == 0) {
             remove_name(directory, name);
         }
-        fcntl(file, F_SETLEASE, F_UNLCK);
+        calls.control(file, F_SETLEASE, F_UNLCK);
     }
-    sigaction(SIGIO, &previous, nullptr);
+    calls.signal_action(SIGIO, &previous, nullptr);
 }
 
 }  // namespace
@@ -396,15 +422,20 @@ void remove_created_settings_file(OpenedSettingsFile& opened) {
         FileFacts now{};
         if (facts_of(opened.file.get(), created) == 0 && facts_at(opened.found_in, opened.found_name, now) == 0 &&
             same_file(now, created)) {
-            remove_while_open_nowhere_else(opened.file.get(), opened.found_in, opened.found_name);
+            remove_while_open_nowhere_else(opened.calls != nullptr ? *opened.calls : real_opening_calls(),
+                                           opened.file.get(), opened.found_in, opened.found_name);
         }
     }
     opened.file.reset(-1);
 }
 
 FileProblem check_still_named(int descriptor, const std::string& name) {
+    return check_still_named(descriptor, name, real_opening_calls());
+}
+
+FileProblem check_still_named(int descriptor, const std::string& name, const OpeningCalls& calls) {
     struct stat file {};
-    if (fstat(descriptor, &file) != 0 || !S_ISREG(file.st_mode)) {
+    if (calls.status(descriptor, &file) != 0 || !S_ISREG(file.st_mode)) {
         return {};
     }
     if (file.st_nlink == 0) {
