@@ -708,7 +708,25 @@ std::string file_text(const std::vector<Record>& records) {
     return text;
 }
 
-std::string error_text(const Prediction& prediction, const std::string& read_error) {
+namespace {
+
+// Complete settings have a line for every key from lagpeak to noqelhelp: at
+// the start of a line, in exact case, followed by a space or a tab. Order,
+// other lines and line ends do not matter.
+bool complete_settings(const std::string& text) {
+    for (const char* key : {"lagpeak", "lagtimeout", "lagbare", "qelsickremove", "lagpent", "lagsick",
+                            "qelmanageobservers", "laginvisible", "lagverbose", "lagslag", "lagsuicide", "noqelhelp"}) {
+        const std::regex line(std::string("(^|\n)") + key + "[ \t]");
+        if (!std::regex_search(text, line)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The notes, then the end of the input with `where` the earlier settings are
+// (nothing for a run in memory).
+std::string errors(const Prediction& prediction, const std::string& read_error, const std::string& where) {
     std::string text;
     for (const auto& note : prediction.notes) {
         text += note;
@@ -718,9 +736,37 @@ std::string error_text(const Prediction& prediction, const std::string& read_err
     if (prediction.input_ran_out || !prediction.stopped.empty()) {
         text += "qelini: input ended before the dialogue was complete" +
                 (reason.empty() ? std::string() : " (" + reason + ")") +
-                "; qel.ini holds only the answers given so far\n";
+                "; qel.ini holds only the answers given so far" + (where.empty() ? "" : "; " + where) + "\n";
     }
     return text;
+}
+
+}  // namespace
+
+std::string error_text(const Prediction& prediction, const std::string& read_error) {
+    return errors(prediction, read_error, "");
+}
+
+std::string error_text(const Prediction& prediction, const Earlier& earlier, const std::string& directory,
+                       const std::string& read_error) {
+    const std::string in = " in " + directory;
+    std::string opening;
+    std::string where;
+    if (!earlier.settings) {
+        where = "there was no earlier qel.ini" + in;
+    } else if (earlier.text.empty()) {
+        where = "qel.ini" + in + " was empty before this run";
+    } else if (complete_settings(earlier.text)) {
+        const std::string back = " (mv qel.ini.old qel.ini brings them back)";
+        opening = "qelini: the old settings were kept in qel.ini.old" + in + back + "\n";
+        where = "the earlier settings are kept in qel.ini.old" + in + back;
+    } else {
+        const std::string back = " (mv qel.ini.partial qel.ini brings them back)";
+        opening = "qelini: qel.ini" + in + " held settings that are not complete; they were kept in qel.ini.partial" +
+                  back + (earlier.old_copy ? "; qel.ini.old was left as it was" : "") + "\n";
+        where = "the incomplete settings qel.ini held before are kept in qel.ini.partial" + in + back;
+    }
+    return opening + errors(prediction, read_error, where);
 }
 
 }  // namespace qelini::model

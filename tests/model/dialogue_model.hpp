@@ -62,6 +62,21 @@ std::string file_text(const std::vector<Record>& records);
 // prediction that stopped on input that is no answers has its own reason).
 std::string error_text(const Prediction& prediction, const std::string& read_error = "");
 
+// What the directory of a real run held before it: whether there was a
+// qel.ini and what it held, and whether a qel.ini.old was there beside it.
+struct Earlier {
+    bool settings = false;
+    std::string text;
+    bool old_copy = false;
+};
+
+// Standard error of a real run for this prediction in a directory shown as
+// `directory`, which held `earlier`: the notes of the opening about where
+// the earlier settings were kept, then those of the dialogue, and at the end
+// of the input where the earlier settings are now.
+std::string error_text(const Prediction& prediction, const Earlier& earlier, const std::string& directory,
+                       const std::string& read_error = "");
+
 // What the record of an answer `word` holds, for tables that want
 // literal-free expectations.
 std::string written_value(Encoding encoding, std::string_view word);

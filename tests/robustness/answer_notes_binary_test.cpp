@@ -9,7 +9,6 @@
 
 #include "binary_run.hpp"
 #include "dialogue_model.hpp"
-#include "fresh_directory.hpp"
 
 namespace qelini {
 namespace {
@@ -81,7 +80,7 @@ TEST(AnswerNotesThroughTheBinary, EachMistakeGetsItsNoteAndTheRecordsStayAsTyped
         // The records are the ones the answers always gave.
         const model::Prediction predicted = model::predict(row.typed, false);
         EXPECT_EQ(run.settings, model::file_text(predicted.records));
-        EXPECT_EQ(testing::in_fresh_directory(model::error_text(predicted)), row.errors) << "the model disagrees";
+        EXPECT_EQ(model::error_text(predicted, model::Earlier{}, "{dir}"), row.errors) << "the model disagrees";
     }
 }
 

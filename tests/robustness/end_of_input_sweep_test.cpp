@@ -5,13 +5,15 @@
 // program's own code.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "binary_run.hpp"
 #include "dialogue_model.hpp"
-#include "fresh_directory.hpp"
+#include "same_text.hpp"
 #include "sample_answers.hpp"
 
 namespace qelini {
@@ -73,10 +75,62 @@ TEST(EndOfInputSweep, EveryCutKeepsExactlyTheAnswersTypedBeforeIt) {
             const auto run = testing::run_binary(stream.typed.substr(0, cut));
             ASSERT_EQ(run.status, complete ? 0 : 1) << "cut at " << cut;
             ASSERT_EQ(run.settings, expected) << "cut at " << cut;
-            ASSERT_EQ(run.errors,
-                      testing::in_fresh_directory(model::error_text(model::predict(stream.typed.substr(0, cut)))))
+            ASSERT_TRUE(testing::same_text(
+                model::error_text(model::predict(stream.typed.substr(0, cut), false), model::Earlier{}, "{dir}"),
+                run.errors))
                 << "cut at " << cut;
             ASSERT_EQ(run.output.back(), '\n') << "cut at " << cut;
+        }
+    }
+}
+
+// Standard error of real runs in a directory that held each kind of earlier
+// qel.ini, against the model: the note of the opening about where the
+// earlier settings were kept, the notes on answers, and where the earlier
+// settings are at the end of the input.
+TEST(EndOfInputSweep, StandardErrorForEveryKindOfEarlierFile) {
+    struct Kind {
+        const char* name;
+        model::Earlier earlier;
+    };
+    const std::string complete = "gamemode 0\n" + testing::later_records;
+    const std::string edited =
+        "noqelhelp\t0\r\n" + testing::later_records.substr(0, testing::later_records.rfind("noqelhelp"));
+    const Kind kinds[] = {
+        {"none", {}},
+        {"empty", {true, "", false}},
+        {"complete", {true, complete, false}},
+        {"complete, edited by hand", {true, edited, true}},
+        {"incomplete", {true, "gamemode 1\nlagpeak 800\n", false}},
+        {"incomplete beside an old copy", {true, "gamemode 1\nlagpeak 800\n", true}},
+        {"one key without its separator",
+         {true,
+          "gamemode 0\n" + testing::later_records.substr(0, testing::later_records.rfind("noqelhelp")) + "noqelhelp\n",
+          false}},
+    };
+    const std::string inputs[] = {
+        "1" + testing::later_answers,
+        "1 1000 3.5 60",
+        std::string("x 1000 100 1.25 1.25 ok 1 1000\0 3", 33),
+        "1" + testing::later_answers + " left over",
+    };
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        testing::RunOptions options;
+        options.prepare = [&kind](const std::filesystem::path& dir) {
+            if (kind.earlier.settings) {
+                std::ofstream(dir / "qel.ini", std::ios::binary) << kind.earlier.text;
+            }
+            if (kind.earlier.old_copy) {
+                std::ofstream(dir / "qel.ini.old", std::ios::binary) << "gamemode 2\n";
+            }
+        };
+        for (const std::string& typed : inputs) {
+            SCOPED_TRACE(typed);
+            const auto run = testing::run_binary(typed, options);
+            const model::Prediction predicted = model::predict(typed, false);
+            EXPECT_EQ(run.status, predicted.status);
+            EXPECT_TRUE(testing::same_text(model::error_text(predicted, kind.earlier, "{dir}"), run.errors));
         }
     }
 }

@@ -549,6 +549,21 @@ std::vector<Fault> faults() {
              o.output = Output::closed;
          },
          "", 1, std::nullopt, "qelini: cannot write the help: Bad file descriptor\n"},
+        {"--show on a full standard output",
+         [](RunOptions& o, Outside&) {
+             o.arguments = {"--show"};
+             o.prepare = write_old_settings;
+             o.output = Output::device_full;
+         },
+         "", 1, "gamemode 0\n" + later_records,
+         "qelini: cannot write the meaning of the settings: No space left on device\n"},
+        {"--answers on a closed standard output",
+         [](RunOptions& o, Outside&) {
+             o.arguments = {"--answers"};
+             o.prepare = write_old_settings;
+             o.output = Output::closed;
+         },
+         "", 1, "gamemode 0\n" + later_records, "qelini: cannot write the answers: Bad file descriptor\n"},
 
         // Full disks and limits: the first failed block write ends the run.
         {"a file-size limit",

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include "dialogue/exit_status.hpp"
 #include "memory_dialogue.hpp"
@@ -114,6 +116,89 @@ TEST(Settings, AFailedCloseIsNeverReportedAsSuccess) {
         EXPECT_NE(memory.errors.text.find("qelini: qel.ini was not written completely: No space left on device\n"),
                   std::string::npos);
     }
+}
+
+// A settings destination that refuses its `refused_at`-th record (never, at
+// 0) and notes, when it is closed, what the console had shown by then.
+class WatchedSettings final : public SettingsSink {
+public:
+    WatchedSettings(const testing::MemorySink& output, int refused_at) : output_(output), refused_at_(refused_at) {}
+
+    void write_setting(std::string_view key, std::string_view value) override {
+        if (++written_ == refused_at_) {
+            throw SettingsWriteFailed("writing qel.ini failed at the " + std::string(key) + " record");
+        }
+        records.append(key).append(1, ' ').append(value).append(1, '\n');
+    }
+    bool close(std::string&) override {
+        ++closes;
+        shown_at_close = output_.text;
+        return true;
+    }
+
+    std::string records;
+    int closes = 0;
+    std::string shown_at_close;
+
+private:
+    const testing::MemorySink& output_;
+    int refused_at_;
+    int written_ = 0;
+};
+
+// However the dialogue ends, the destination it was handed is closed, once,
+// and only after everything the console showed is on the screen: a close can
+// wait for the disk, and the admin reads the end of the run meanwhile.
+TEST(Settings, TheDestinationIsClosedOnceAfterTheScreenIsUpToDate) {
+    struct Case {
+        const char* name;
+        std::string typed;
+        int refused_at;
+        int status;
+        std::string shown_last;  // how the console text ends
+        std::string errors;
+    };
+    const Case cases[] = {
+        {"a complete run", "1" + later_answers, 0, exit_complete, "This concludes the QEL.INI file creation process.\n",
+         ""},
+        {"the input ends", "1 1000", 0, exit_input_ended, "(Example 3) : \n",
+         "qelini: input ended before the dialogue was complete; qel.ini holds only the answers given so far\n"},
+        {"the third record is refused", "1" + later_answers, 3, exit_settings_failed, "(Example 3) : \n",
+         "qelini: writing qel.ini failed at the lagtimeout record; the dialogue is stopped\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing::MemoryConsole memory(c.typed);
+        WatchedSettings* watched = nullptr;
+        const int status = run_program(memory.console, [&memory, &watched, &c] {
+            SettingsDestination destination;
+            auto sink = std::make_unique<WatchedSettings>(memory.output, c.refused_at);
+            watched = sink.get();
+            destination.sink = std::move(sink);
+            return destination;
+        });
+        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(memory.errors.text, c.errors);
+        ASSERT_NE(watched, nullptr);
+        EXPECT_EQ(watched->closes, 1);
+        const std::string& shown = watched->shown_at_close;
+        ASSERT_GE(shown.size(), c.shown_last.size());
+        EXPECT_EQ(shown.substr(shown.size() - c.shown_last.size()), c.shown_last);
+    }
+}
+
+// The opening may wait (for a lease, say); the banner is on the screen while
+// it does.
+TEST(Settings, TheBannerIsOnTheScreenBeforeTheOpening) {
+    testing::MemoryConsole memory("1" + later_answers);
+    std::string shown_at_opening;
+    run_program(memory.console, [&memory, &shown_at_opening] {
+        shown_at_opening = memory.output.text;
+        return SettingsDestination{};
+    });
+    const std::string banner_end = "THIS SHOULD ONLY BE USED ON QEL v0.92 AND ABOVE!!\n\n";
+    ASSERT_GE(shown_at_opening.size(), banner_end.size());
+    EXPECT_EQ(shown_at_opening.substr(shown_at_opening.size() - banner_end.size()), banner_end);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "dialogue_model.hpp"
 #include "memory_dialogue.hpp"
+#include "same_text.hpp"
 #include "sample_answers.hpp"
 
 namespace qelini {
@@ -46,22 +47,24 @@ TEST(ModelAgreement, PreviewTablesForEveryKindOfMaximumAndBonus) {
         SCOPED_TRACE(typed);
         const auto run = testing::run_in_memory(typed);
         const model::Prediction predicted = model::predict(typed);
-        EXPECT_EQ(run.output, predicted.output);
-        EXPECT_EQ(run.records, model::file_text(predicted.records));
-        EXPECT_EQ(run.errors, model::error_text(predicted));
+        EXPECT_TRUE(testing::same_text(predicted.output, run.output));
+        EXPECT_TRUE(testing::same_text(model::file_text(predicted.records), run.records));
+        EXPECT_TRUE(testing::same_text(model::error_text(predicted), run.errors));
         EXPECT_EQ(run.status, predicted.status);
     }
 }
 
 // The input cut at every byte of a run with two passes: the console text
-// up to the read that found nothing, then a line end.
+// up to the read that found nothing, then a line end, and the notes and the
+// end of the input on standard error.
 TEST(ModelAgreement, TheConsoleTextWhereverTheInputEnds) {
     const std::string typed = "x 1005 100 1.125 abc ok 07 15 9 1.5 1.5 p 1" + later_answers;
     for (std::size_t cut = 0; cut <= typed.size(); ++cut) {
         const std::string given = typed.substr(0, cut);
         const auto run = testing::run_in_memory(given);
         const model::Prediction predicted = model::predict(given);
-        ASSERT_EQ(run.output, predicted.output) << "cut at " << cut;
+        ASSERT_TRUE(testing::same_text(predicted.output, run.output)) << "cut at " << cut;
+        ASSERT_TRUE(testing::same_text(model::error_text(predicted), run.errors)) << "cut at " << cut;
         ASSERT_EQ(run.status, predicted.status) << "cut at " << cut;
     }
 }

@@ -87,5 +87,66 @@ TEST(ShowSettings, AFileEditedIntoAnotherShape) {
     EXPECT_FALSE(shown.run_shape);
 }
 
+// A line is shown as it is while it is 80 bytes at most and a terminal shows
+// it as it is; a value in a sentence likewise at 40 bytes. Otherwise it is
+// quoted, and cut when it is longer.
+TEST(ShowSettings, WhatIsShownAsItIsAndWhatIsQuotedOrCut) {
+    struct Row {
+        std::string line;
+        std::string shown;  // the line of --show about it
+    };
+    const std::string unknown = ": a key a run never writes";
+    const std::string x75(75, 'x');
+    const std::string nines40(40, '9');
+    const std::string blank40 = std::string(20, '9') + " " + std::string(19, '9');
+    const std::string again = " seconds before a player can get lag sickness again";
+    const std::string not_a_number = "; but the question asks for a number, and the add-on may read ";
+    const Row rows[] = {
+        {"foo x" + x75, "foo x" + x75 + unknown},
+        {"foo xx" + x75, "\"foo xx" + x75.substr(1) + "\"... (81 bytes)" + unknown},
+        {"foo " + x75 + "\x7f", "\"foo " + x75 + "\\x7f\"" + unknown},
+        {"foo ~", "foo ~" + unknown},
+        {"lagbare " + nines40, "lagbare " + nines40 + ": " + nines40 + again},
+        {"lagbare 9" + nines40, "lagbare 9" + nines40 + ": \"" + nines40 + "\"... (41 bytes)" + again},
+        {"lagbare " + blank40, "lagbare " + blank40 + ": \"" + blank40 + "\"" + again + not_a_number + "\"" + blank40 +
+                                   "\" otherwise than meant"},
+        {"lagbare 6 0", "lagbare 6 0: \"6 0\"" + again + not_a_number + "\"6 0\" otherwise than meant"},
+        {"lagbare 6\x7f", "\"lagbare 6\\x7f\": \"6\\x7f\"" + again + not_a_number + "\"6\\x7f\" otherwise than meant"},
+        {"lagbare ~", "lagbare ~: ~" + again + not_a_number + "~ otherwise than meant"},
+        // Tenths are shown as seconds only as a run writes them.
+        {"lagtimeout 25", "lagtimeout 25: 2.5 seconds of packet loss before a high-ping player gets lag sickness"},
+        {"lagtimeout +25",
+         "lagtimeout +25: +25 tenths of a second of packet loss before a high-ping player gets lag sickness"},
+        {"lagtimeout 025",
+         "lagtimeout 025: 025 tenths of a second of packet loss before a high-ping player gets lag sickness"},
+    };
+    for (const Row& row : rows) {
+        const std::string text = show_settings(row.line + "\n", "f").text;
+        const std::string first = "f: 1 line\nline 1: ";
+        ASSERT_EQ(text.rfind(first, 0), 0U) << text;
+        EXPECT_EQ(text.substr(first.size(), text.find('\n', first.size()) - first.size()), row.shown);
+    }
+}
+
+// The verdict lists 50 lines that break the shape at most, then how many more.
+TEST(ShowSettings, TheVerdictListsFiftyBreaksAtMost) {
+    const std::string unknown = "foo bar\n";
+    std::string lines;
+    for (int i = 0; i < 49; ++i) {
+        lines += unknown;
+    }
+    // 49 unknown keys and the end of the file: 50 breaks, all listed.
+    const std::string fifty = show_settings(lines, "f").text;
+    EXPECT_NE(fifty.find("  line 49: an unknown key: a run writes no such key\n"
+                         "  line 50: the file ends here, where the dialogue writes gamemode or pingmax next\n"),
+              std::string::npos);
+    EXPECT_EQ(fifty.find(" more lines"), std::string::npos);
+    // One more: the 51st break is counted, not listed.
+    const std::string fifty_one = show_settings(lines + unknown, "f").text;
+    const std::string end = "  line 50: an unknown key: a run writes no such key\n  and 1 more lines\n";
+    ASSERT_GE(fifty_one.size(), end.size());
+    EXPECT_EQ(fifty_one.substr(fifty_one.size() - end.size()), end);
+}
+
 }  // namespace
 }  // namespace qelini
