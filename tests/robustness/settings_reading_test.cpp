@@ -2,6 +2,8 @@
 // round trip on every golden case's qel.ini, standard input that is too
 // large or never ends in a line break, and a file read with one descriptor to
 // spare.
+#include <fcntl.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -91,6 +93,13 @@ TEST(SettingsReading, AFileOfAnyBytesGetsAVerdictNamingItsLine) {
 // directory takes it, whichever standard stream is closed, and the file is
 // what cannot be opened.
 TEST(SettingsReading, OneDescriptorToSpareIsTheDirectorysAndTheFileCannotBeOpened) {
+    // A descriptor the test's runner left open would take the one to spare.
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int descriptor = std::stoi(entry.path().filename().string());
+        if (const int flags = fcntl(descriptor, F_GETFD); descriptor > 2 && flags != -1) {
+            fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
+        }
+    }
     for (const RunOptions::Output output : {RunOptions::Output::captured, RunOptions::Output::closed}) {
         RunOptions options;
         options.arguments = {"--show", "qel.ini"};
