@@ -6,12 +6,12 @@
 
 namespace qelini::os {
 
-ReadOutcome read_descriptor_text(int descriptor, std::size_t limit) {
+ReadOutcome read_descriptor_text(int descriptor, std::size_t limit, ReadCall call) {
     ReadOutcome outcome;
     char block[65536];
     for (;;) {
         int error = 0;
-        const long n = read_some(descriptor, block, sizeof block, os::read, error);
+        const long n = read_some(descriptor, block, sizeof block, call, error);
         if (n < 0) {
             outcome.problem = problem(FileProblem::Kind::call_failed, error);
             outcome.bytes.clear();

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 
+#include "system/descriptors.hpp"
 #include "system/file_problem.hpp"
 
 namespace qelini::os {
@@ -10,7 +11,7 @@ namespace qelini::os {
 // A settings file read back, or what stood in the way.
 struct ReadOutcome {
     bool read = false;
-    std::string bytes;
+    std::string bytes;    // the whole file; nothing when not read
     FileProblem problem;  // when not read
 };
 
@@ -24,10 +25,11 @@ inline constexpr std::size_t settings_read_limit = 1024 * 1024;
 // directory is refused without reading it, as is a file of more than
 // `limit` bytes. Standard input is read up to `limit` bytes and one more,
 // and refused when it has that one more. Nothing is opened for writing.
-ReadOutcome read_settings_text(const char* name, std::size_t limit);
+// The bytes are read through `call` (tests hand in their own).
+ReadOutcome read_settings_text(const char* name, std::size_t limit, ReadCall call = os::read);
 
 // Reads `descriptor` to its end, refusing it once more than `limit` bytes
 // have come; the same on every platform.
-ReadOutcome read_descriptor_text(int descriptor, std::size_t limit);
+ReadOutcome read_descriptor_text(int descriptor, std::size_t limit, ReadCall call = os::read);
 
 }  // namespace qelini::os

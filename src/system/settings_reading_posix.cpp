@@ -55,9 +55,9 @@ FileProblem open_last_name(PathWalk& walk, UniqueDescriptor& file) {
 
 }  // namespace
 
-ReadOutcome read_settings_text(const char* name, std::size_t limit) {
+ReadOutcome read_settings_text(const char* name, std::size_t limit, ReadCall call) {
     if (std::string_view(name) == "-") {
-        return read_descriptor_text(standard_input, limit);
+        return read_descriptor_text(standard_input, limit, call);
     }
     ReadOutcome outcome;
     PathWalk walk;
@@ -87,7 +87,7 @@ ReadOutcome read_settings_text(const char* name, std::size_t limit) {
         if (flags != -1) {
             fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
         }
-        outcome = read_descriptor_text(file.get(), limit);
+        outcome = read_descriptor_text(file.get(), limit, call);
     }
     return outcome;
 }

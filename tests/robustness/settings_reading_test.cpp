@@ -1,6 +1,9 @@
 // The two modes that read a settings file back, through the real binary: the
-// round trip on every golden case's qel.ini, and standard input that is too
-// large or never ends in a line break.
+// round trip on every golden case's qel.ini, standard input that is too
+// large or never ends in a line break, and a file read with one descriptor to
+// spare.
+#include <fcntl.h>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -84,6 +87,31 @@ TEST(SettingsReading, AFileOfAnyBytesGetsAVerdictNamingItsLine) {
     EXPECT_EQ(answers.errors,
               "qelini: standard input, line 2: an unknown key: a run writes no such key; no answers are made (qelini "
               "--show lists what differs from what a run writes)\n");
+}
+
+// With one descriptor to spare above the standard three, the walk's current
+// directory takes it, whichever standard stream is closed, and the file is
+// what cannot be opened.
+TEST(SettingsReading, OneDescriptorToSpareIsTheDirectorysAndTheFileCannotBeOpened) {
+    // A descriptor the test's runner left open would take the one to spare.
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
+        const int descriptor = std::stoi(entry.path().filename().string());
+        if (const int flags = fcntl(descriptor, F_GETFD); descriptor > 2 && flags != -1) {
+            fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
+        }
+    }
+    for (const RunOptions::Output output : {RunOptions::Output::captured, RunOptions::Output::closed}) {
+        RunOptions options;
+        options.arguments = {"--show", "qel.ini"};
+        options.output = output;
+        options.open_files_limit = 4;
+        options.prepare = [](const fs::path& run_dir) { std::ofstream(run_dir / "qel.ini") << "gamemode 1\n"; };
+        const BinaryRun run = run_binary("", options);
+        EXPECT_EQ(run.status, 255);
+        EXPECT_EQ(run.output, "");
+        EXPECT_EQ(run.errors,
+                  "qelini: cannot read qel.ini: the program may not open another file (Too many open files)\n");
+    }
 }
 
 }  // namespace

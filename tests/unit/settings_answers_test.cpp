@@ -147,6 +147,8 @@ TEST(SettingsReader, HandEditedFilesGetAVerdictNamingTheLine) {
          "two decimals"},
         {"a preset and a pass", "gamemode 1\n" + pass + later_records, false, true, 2, "out of the dialogue's order"},
         {"half a pass", "pingmax 1\npingmin 1\n" + later_records, false, true, 3, "it writes laghelp_str here"},
+        {"a pass and nothing after it", pass, false, false, 5,
+         "the file ends here, where the dialogue writes pingmax or lagpeak next"},
         {"no preset line", later_records, false, true, 1, "it writes gamemode or pingmax here"},
         {"a preset that names none", replaced(preset, "gamemode 1", "gamemode 3"), false, true, 1, "no preset"},
         {"the key in another case", replaced(preset, "noqelhelp", "NoQelHelp"), false, false, 13, "unknown key"},
@@ -193,6 +195,9 @@ TEST(SettingsReader, NumbersThePassesAndFindsTheAcceptedOne) {
     EXPECT_EQ(reading.places[8].pass, 3U);
     EXPECT_EQ(reading.places[12].part, RecordPlace::Part::later);
     EXPECT_FALSE(read_settings(testing::accepted_records).accepted_pass);
+    // Accepted once a later key follows the whole pass, and only then.
+    EXPECT_TRUE(read_settings(testing::accepted_records + "lagpeak 1000\n").accepted_pass);
+    EXPECT_FALSE(read_settings("pingmax 1000\npingmin 100\n" + testing::later_records).accepted_pass);
 }
 
 TEST(SettingsReader, MoreCustomPassesThanTheLimitAreNotTakenForARun) {

@@ -1,6 +1,7 @@
 // What qelini --show says, word for word: a custom run with a rejected pass
-// and answers that are not what their questions ask for, and a file edited
-// by hand into another shape.
+// and answers that are not what their questions ask for, a file edited by
+// hand into another shape, and lines that are no key and value (a key alone,
+// a line that starts with a blank).
 #include "dialogue/show_settings.hpp"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,26 @@ TEST(ShowSettings, TheVerdictListsFiftyBreaksAtMost) {
     const std::string end = "  line 50: an unknown key: a run writes no such key\n  and 1 more lines\n";
     ASSERT_GE(fifty_one.size(), end.size());
     EXPECT_EQ(fifty_one.substr(fifty_one.size() - end.size()), end);
+}
+
+TEST(ShowSettings, LinesWithoutAKeyAndAValue) {
+    const ShownSettings shown = show_settings("lagbare\n x\n\tlagbare 60\nqelsickremove\nlagpent 1\n", "qel.ini");
+    EXPECT_EQ(shown.text,
+              "qel.ini: 5 lines\n"
+              "line 1: lagbare: a key or word without a value\n"
+              "line 2: \" x\": a key a run never writes\n"
+              "line 3: \"\\x09lagbare 60\": no space between the key and the value\n"
+              "line 4: qelsickremove: a key or word without a value\n"
+              "line 5: lagpent 1: 1 second out of the action or of invulnerability, as qelsickremove says (there is "
+              "none)\n"
+              "Verdict: not complete (no lagpeak, lagtimeout, lagbare, qelsickremove, lagsick, qelmanageobservers, "
+              "laginvisible, lagverbose, lagslag, lagsuicide, noqelhelp); not the shape a run writes:\n"
+              "  line 1: lagbare is out of the dialogue's order: it writes gamemode or pingmax here\n"
+              "  line 2: an unknown key: a run writes no such key\n"
+              "  line 3: an unknown key: a run writes no such key\n"
+              "  line 4: no value: a run writes the key, one space and the value\n"
+              "  line 6: the file ends here, where the dialogue writes lagsick next\n");
+    EXPECT_FALSE(shown.run_shape);
 }
 
 }  // namespace

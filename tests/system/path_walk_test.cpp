@@ -1,0 +1,127 @@
+// The walk's verdicts on names that are not plain file names, the walk
+// called directly on a small tree of the running user's own files: a name
+// that ends in a slash or in .. names a directory, a file cannot stand for a
+// directory, a link's target may be one letter long, and a walk started again
+// knows nothing of the last one. A descriptor the walk opens is never one of
+// the standard three, even when one of them is closed.
+#include "system/path_walk_posix.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+namespace qelini {
+namespace {
+
+namespace fs = std::filesystem;
+using os::FileProblem;
+using Kind = FileProblem::Kind;
+
+class PathWalk : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qelini-walk-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        top_ = pattern;
+        previous_ = fs::current_path();
+        fs::current_path(top_);
+        // game/qel.ini -> t, a one-letter target beside it.
+        fs::create_directory("game");
+        fs::permissions("game", fs::perms(0755));  // whatever the umask: no other account can change it
+        std::ofstream("game/t") << "gamemode 0\n";
+        fs::create_symlink("t", "game/qel.ini");
+        std::ofstream("file") << "gamemode 0\n";
+    }
+    void TearDown() override {
+        fs::current_path(previous_);
+        fs::remove_all(top_);
+    }
+
+    fs::path top_;
+    fs::path previous_;
+};
+
+struct WalkRow {
+    const char* path;
+    Kind kind;
+    int error;
+    std::string problem_path;  // the verdict's name
+    std::string last_name;     // where a walk that got through stands
+    std::string shown;         // the directory it stands in, as messages name it
+};
+
+TEST_F(PathWalk, NamesThatAreNotPlainFileNames) {
+    const WalkRow rows[] = {
+        {"game/qel.ini", Kind::none, 0, "", "t", "game"},
+        {"game/", Kind::is_directory, 0, "", "", "game"},
+        {"game/.", Kind::is_directory, 0, "", "", "game"},
+        {"game/..", Kind::is_directory, 0, "", "", "game"},
+        {"file/", Kind::unreachable, ENOTDIR, "file", "", ""},
+        {"file/qel.ini", Kind::unreachable, ENOTDIR, "file", "", ""},
+        {"missing/qel.ini", Kind::unreachable, ENOENT, "missing", "", ""},
+    };
+    for (const WalkRow& row : rows) {
+        SCOPED_TRACE(row.path);
+        os::PathWalk walk;
+        FileProblem found = walk.start(row.path);
+        ASSERT_FALSE(found);
+        found = walk.to_last_name();
+        EXPECT_EQ(static_cast<int>(found.kind), static_cast<int>(row.kind));
+        EXPECT_EQ(found.error, row.error);
+        EXPECT_EQ(found.path, row.problem_path);
+        EXPECT_EQ(walk.last_name(), row.last_name);
+        EXPECT_EQ(walk.shown_directory(), row.shown);
+    }
+}
+
+TEST_F(PathWalk, AWalkStartedAgainKnowsNothingOfTheLastOne) {
+    os::PathWalk walk;
+    // Each first walk stops half-way: on a name still to go, a shown
+    // directory, a last name.
+    for (const char* first : {"game/missing/qel.ini", "game/qel.ini", "game/"}) {
+        SCOPED_TRACE(first);
+        ASSERT_FALSE(walk.start(first));
+        static_cast<void>(walk.to_last_name());
+        ASSERT_FALSE(walk.start("file"));
+        EXPECT_FALSE(walk.to_last_name());
+        EXPECT_EQ(walk.last_name(), "file");
+        EXPECT_EQ(walk.shown_directory(), "");
+        ASSERT_FALSE(walk.start("game/"));
+        EXPECT_EQ(static_cast<int>(walk.to_last_name().kind), static_cast<int>(Kind::is_directory));
+        EXPECT_EQ(walk.last_name(), "") << "a directory has no last name";
+        EXPECT_EQ(walk.shown_directory(), "game");
+    }
+}
+
+TEST_F(PathWalk, NeverHandsOutAStandardDescriptorThatWasClosed) {
+    for (const int standard : {0, 1, 2}) {
+        // Nothing is printed while the standard descriptor is closed; the
+        // checks come once it is back.
+        const int saved = dup(standard);
+        ASSERT_GE(saved, 0);
+        close(standard);
+        int opened = -1;
+        bool still_closed = false;
+        {
+            const os::UniqueDescriptor file = os::open_at(AT_FDCWD, "file", O_RDONLY);
+            opened = file.get();
+            still_closed = fcntl(standard, F_GETFD) == -1 && errno == EBADF;
+        }
+        dup2(saved, standard);
+        close(saved);
+        SCOPED_TRACE(standard);
+        EXPECT_GT(opened, 2);
+        EXPECT_TRUE(still_closed) << "the file must not stand in for the closed stream";
+    }
+}
+
+}  // namespace
+}  // namespace qelini

@@ -1,0 +1,109 @@
+// Reading a settings file back, the reading called directly on a file of the
+// running user's own, with the read call handed in where a failure is put
+// in: a file of the limit's size is read and one of a byte more refused, a
+// file server that answers a non-blocking read with EAGAIN still has the
+// file read, and a reading that fails or is refused hands out nothing of
+// what it read.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "system/settings_reading.hpp"
+#include "system/unique_descriptor.hpp"
+
+namespace qelini {
+namespace {
+
+namespace fs = std::filesystem;
+using os::FileProblem;
+using Kind = FileProblem::Kind;
+
+constexpr std::size_t limit = 16;
+
+class ReadingBack : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/qelini-reading-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        top_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(top_); }
+
+    std::string file_of(std::size_t size) {
+        const fs::path path = top_ / ("file" + std::to_string(size));
+        std::ofstream(path, std::ios::binary) << std::string(size, 'x');
+        return path.string();
+    }
+
+    fs::path top_;
+};
+
+TEST_F(ReadingBack, AFileOfTheLimitIsReadAndOneByteMoreIsRefused) {
+    const os::ReadOutcome at_limit = os::read_settings_text(file_of(limit).c_str(), limit);
+    EXPECT_TRUE(at_limit.read);
+    EXPECT_EQ(at_limit.bytes, std::string(limit, 'x'));
+    const os::ReadOutcome over = os::read_settings_text(file_of(limit + 1).c_str(), limit);
+    EXPECT_FALSE(over.read);
+    EXPECT_EQ(static_cast<int>(over.problem.kind), static_cast<int>(Kind::too_large));
+    EXPECT_EQ(over.problem.count, limit);
+    EXPECT_EQ(over.bytes, "");
+}
+
+// A file server that answers every non-blocking read with EAGAIN, though the
+// file is there; it gives up with EIO after a while rather than for ever.
+int server_refusals = 0;
+long file_server_read(int descriptor, char* bytes, std::size_t size) {
+    const int flags = fcntl(descriptor, F_GETFL);
+    if (flags != -1 && (flags & O_NONBLOCK) != 0) {
+        errno = ++server_refusals < 100 ? EAGAIN : EIO;
+        return -1;
+    }
+    return ::read(descriptor, bytes, size);
+}
+
+TEST_F(ReadingBack, AFileServerThatPutsOffNonBlockingReadsStillHasTheFileRead) {
+    server_refusals = 0;
+    const os::ReadOutcome outcome = os::read_settings_text(file_of(limit).c_str(), limit, file_server_read);
+    EXPECT_TRUE(outcome.read) << "error " << outcome.problem.error;
+    EXPECT_EQ(outcome.bytes, std::string(limit, 'x'));
+    EXPECT_EQ(server_refusals, 0) << "the file is read with ordinary reads";
+}
+
+// Gives the first five bytes, then fails.
+int reads_made = 0;
+long failing_after_five_bytes(int descriptor, char* bytes, std::size_t size) {
+    if (reads_made++ == 0) {
+        return ::read(descriptor, bytes, size < 5 ? size : 5);
+    }
+    errno = EIO;
+    return -1;
+}
+
+TEST_F(ReadingBack, AReadingThatFailsOrIsRefusedHandsOutNothing) {
+    reads_made = 0;
+    const os::ReadOutcome failed = os::read_settings_text(file_of(limit).c_str(), limit, failing_after_five_bytes);
+    EXPECT_FALSE(failed.read);
+    EXPECT_EQ(static_cast<int>(failed.problem.kind), static_cast<int>(Kind::call_failed));
+    EXPECT_EQ(failed.problem.error, EIO);
+    EXPECT_EQ(failed.bytes, "") << "not the five bytes read before the failure";
+
+    // A descriptor gives what it has without a size to check first: it is
+    // refused once it has given more than the limit.
+    const os::UniqueDescriptor more(open(file_of(limit + 1).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(more);
+    const os::ReadOutcome over = os::read_descriptor_text(more.get(), limit);
+    EXPECT_FALSE(over.read);
+    EXPECT_EQ(static_cast<int>(over.problem.kind), static_cast<int>(Kind::too_large));
+    EXPECT_EQ(over.problem.count, limit);
+    EXPECT_EQ(over.bytes, "") << "not the limit's bytes read before the refusal";
+}
+
+}  // namespace
+}  // namespace qelini
