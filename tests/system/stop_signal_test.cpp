@@ -82,60 +82,72 @@ TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
     }
 }
 
-// Ctrl-C while standard error takes nothing (a terminal held with Ctrl-S, a
-// reader that has stopped reading), then SIGTERM from a service manager
-// while the stop line waits to be said: the line comes once, whole, when the
-// reader goes on, and the run ends by the Ctrl-C that stopped it.
+// A stop while standard error takes nothing (a terminal held with Ctrl-S, a
+// reader that has stopped reading), then another while the stop line waits
+// to be said (Ctrl-C, then SIGTERM from a service manager, or the other way
+// round): the line comes once, whole, when the reader goes on, and the run
+// ends by the first stop.
 TEST(StopSignal, ASecondStopWhileTheLineWaitsToBeSaidChangesNothing) {
-    int errors[2];
-    ASSERT_EQ(pipe(errors), 0);
-    ASSERT_EQ(fcntl(errors[1], F_SETFL, O_NONBLOCK), 0);
-    std::string filler;
-    for (char byte = 'a'; write(errors[1], &byte, 1) == 1; byte = byte == 'z' ? 'a' : static_cast<char>(byte + 1)) {
-        filler += byte;
-    }
-    ASSERT_EQ(fcntl(errors[1], F_SETFL, 0), 0);
-    int started[2];
-    ASSERT_EQ(pipe(started), 0);
+    const struct {
+        const char* name;
+        int first;
+        int second;
+    } rows[] = {
+        {"Ctrl-C, then SIGTERM", SIGINT, SIGTERM},
+        {"SIGTERM, then Ctrl-C", SIGTERM, SIGINT},
+    };
     const std::string line = "qelini: stopped; the earlier settings are kept in qel.ini.old\n";
-    const pid_t child = fork();
-    if (child == 0) {
-        if (dup2(errors[1], 2) < 0) {
-            _exit(126);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int errors[2];
+        ASSERT_EQ(pipe(errors), 0);
+        ASSERT_EQ(fcntl(errors[1], F_SETFL, O_NONBLOCK), 0);
+        std::string filler;
+        for (char byte = 'a'; write(errors[1], &byte, 1) == 1; byte = byte == 'z' ? 'a' : static_cast<char>(byte + 1)) {
+            filler += byte;
         }
-        std::signal(SIGINT, SIG_DFL);
-        std::signal(SIGTERM, SIG_DFL);
-        os::prepare_signals();
-        os::set_stop_line(line);
-        if (write(started[1], "s", 1) != 1) {
-            _exit(126);
+        ASSERT_EQ(fcntl(errors[1], F_SETFL, 0), 0);
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (dup2(errors[1], 2) < 0) {
+                _exit(126);
+            }
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+            os::prepare_signals();
+            os::set_stop_line(line);
+            if (write(started[1], "s", 1) != 1) {
+                _exit(126);
+            }
+            for (;;) {
+                pause();
+            }
         }
-        for (;;) {
-            pause();
+        close(errors[1]);
+        close(started[1]);
+        char byte = 0;
+        ASSERT_EQ(read(started[0], &byte, 1), 1);
+        close(started[0]);
+        kill(child, row.first);
+        usleep(100000);  // time to reach the write that waits
+        kill(child, row.second);
+        usleep(100000);
+        std::string said;
+        char bytes[4096];
+        for (long n; (n = read(errors[0], bytes, sizeof bytes)) > 0;) {
+            said.append(bytes, static_cast<std::size_t>(n));
         }
+        close(errors[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), row.first);
+        ASSERT_GE(said.size(), filler.size());
+        EXPECT_EQ(said.substr(0, filler.size()), filler);
+        EXPECT_EQ(said.substr(filler.size()), line);
     }
-    close(errors[1]);
-    close(started[1]);
-    char byte = 0;
-    ASSERT_EQ(read(started[0], &byte, 1), 1);
-    close(started[0]);
-    kill(child, SIGINT);
-    usleep(100000);  // time to reach the write that waits
-    kill(child, SIGTERM);
-    usleep(100000);
-    std::string said;
-    char bytes[4096];
-    for (long n; (n = read(errors[0], bytes, sizeof bytes)) > 0;) {
-        said.append(bytes, static_cast<std::size_t>(n));
-    }
-    close(errors[0]);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
-    EXPECT_EQ(WTERMSIG(status), SIGINT);
-    ASSERT_GE(said.size(), filler.size());
-    EXPECT_EQ(said.substr(0, filler.size()), filler);
-    EXPECT_EQ(said.substr(filler.size()), line);
 }
 
 // A run started under nohup, or in the background of a script, inherits the
