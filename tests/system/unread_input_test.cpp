@@ -90,11 +90,13 @@ TEST(UnreadInput, TheRestIsWholeHoweverItIsReadAndNoneOfItWhenAReadFails) {
         const char* name;
         ReadPlan plan;
         long seen;  // -1: the rest cannot be seen
+        std::size_t asked = 32;
     } rows[] = {
         {"in one piece", {64, false}, 13},
         {"a byte a read", {1, false}, 13},
         {"three bytes a read, each interrupted first", {3, true}, 13},
         {"interrupted, then in one piece", {64, true}, 13},
+        {"three bytes a read, fewer asked for than there are", {3, false}, 5, 5},
         {"a failure at the first read", {64, false, 0}, -1},
         {"a failure after two pieces", {4, true, 2}, -1},
     };
@@ -105,10 +107,12 @@ TEST(UnreadInput, TheRestIsWholeHoweverItIsReadAndNoneOfItWhenAReadFails) {
         calls = 0;
         interrupted = false;
         char rest[32] = {};
-        const long seen = os::unread_input(descriptor, rest, sizeof rest, planned_read);
+        const long seen = os::unread_input(descriptor, rest, row.asked, planned_read);
         EXPECT_EQ(seen, row.seen);
         if (row.seen > 0) {
-            EXPECT_EQ(std::string(rest, static_cast<std::size_t>(seen)), file_text.substr(4));
+            std::string expected = file_text.substr(4, static_cast<std::size_t>(row.seen));
+            expected.resize(sizeof rest, '\0');
+            EXPECT_EQ(std::string(rest, sizeof rest), expected) << "the rest, and nothing past it";
         }
         EXPECT_LT(calls, 1000) << "the reads never ended";
     }
