@@ -33,7 +33,7 @@ long unread_input(int descriptor, char* bytes, std::size_t size, PositionalReadC
     std::size_t got = 0;
     while (got < size) {
         const long n =
-            call(descriptor, bytes + got, size - got, static_cast<long long>(offset) + static_cast<long long>(got));
+            call(descriptor, bytes + got, size - got, static_cast<long long>(offset + static_cast<off_t>(got)));
         if (n < 0 && errno == EINTR) {
             continue;
         }
