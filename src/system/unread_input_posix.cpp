@@ -9,7 +9,19 @@
 
 namespace qelini::os {
 
+namespace {
+
+long positional_read(int descriptor, char* bytes, std::size_t size, long long offset) {
+    return static_cast<long>(pread(descriptor, bytes, size, static_cast<off_t>(offset)));
+}
+
+}  // namespace
+
 long unread_input(int descriptor, char* bytes, std::size_t size) {
+    return unread_input(descriptor, bytes, size, positional_read);
+}
+
+long unread_input(int descriptor, char* bytes, std::size_t size, PositionalReadCall call) {
     struct stat status {};
     if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
         return -1;
@@ -20,7 +32,8 @@ long unread_input(int descriptor, char* bytes, std::size_t size) {
     }
     std::size_t got = 0;
     while (got < size) {
-        const ssize_t n = pread(descriptor, bytes + got, size - got, offset + static_cast<off_t>(got));
+        const long n =
+            call(descriptor, bytes + got, size - got, static_cast<long long>(offset + static_cast<off_t>(got)));
         if (n < 0 && errno == EINTR) {
             continue;
         }

@@ -458,5 +458,36 @@ TEST(IoSeam, StandardInputReads) {
     close(ready[1]);
 }
 
+// A failed standard input is ended like its end, for good: a later read
+// gets nothing and asks the system for nothing, and its rest is not looked
+// at either, whatever the descriptor would still give.
+int rest_looks = 0;
+
+long counted_rest(int, char*, std::size_t) {
+    ++rest_looks;
+    return 0;
+}
+
+TEST(IoSeam, AFailedStandardInputStaysEnded) {
+    read_steps = {{0, "1 10"}, {EIO, ""}, {0, "00 3"}};
+    read_at = 0;
+    rest_looks = 0;
+    DescriptorSource input(0, planned_read, counted_rest);
+    char bytes[16];
+    std::string failure;
+    ASSERT_EQ(input.read(bytes, sizeof bytes, failure), 4U);
+    EXPECT_EQ(input.peek_rest(bytes, sizeof bytes), 0) << "before the failure the rest is looked at";
+    EXPECT_EQ(rest_looks, 1);
+    EXPECT_EQ(input.read(bytes, sizeof bytes, failure), 0U);
+    EXPECT_EQ(failure, "cannot read standard input: Input/output error");
+    for (int again = 0; again < 2; ++again) {
+        std::string later;
+        EXPECT_EQ(input.read(bytes, sizeof bytes, later), 0U);
+        EXPECT_EQ(read_at, 2U) << "the input was read after its failure";
+        EXPECT_LT(input.peek_rest(bytes, sizeof bytes), 0) << "the rest of a failed input is unknown";
+        EXPECT_EQ(rest_looks, 1);
+    }
+}
+
 }  // namespace
 }  // namespace qelini

@@ -33,6 +33,7 @@ struct StopRow {
     bool registered;  // the temporary file is named to the handler
     bool kept;        // and then handed over (renamed) before the signal
     bool file_remains;
+    bool nothing_to_say = false;  // a stop before the run has set its line
 };
 
 TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
@@ -41,6 +42,7 @@ TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
         {"SIGTERM while copying", SIGTERM, true, false, false},
         {"SIGTERM after the copy is renamed", SIGTERM, true, true, true},
         {"SIGTERM with nothing named", SIGTERM, false, false, true},
+        {"Ctrl-C before there is anything to say", SIGINT, false, false, true, true},
     };
     for (const StopRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -57,7 +59,9 @@ TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
             }
             std::signal(row.signal_number, SIG_DFL);
             os::prepare_signals();
-            os::set_stop_line("qelini: stopped; the earlier settings are kept in qel.ini.old\n");
+            if (!row.nothing_to_say) {
+                os::set_stop_line("qelini: stopped; the earlier settings are kept in qel.ini.old\n");
+            }
             if (row.registered) {
                 os::remove_when_stopped(directory, ".qel.ini.old.1.0");
             }
@@ -71,9 +75,78 @@ TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
         ASSERT_EQ(waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
         EXPECT_EQ(WTERMSIG(status), row.signal_number);
-        EXPECT_EQ(slurp(dir / "stderr"), "qelini: stopped; the earlier settings are kept in qel.ini.old\n");
+        EXPECT_EQ(slurp(dir / "stderr"),
+                  row.nothing_to_say ? "" : "qelini: stopped; the earlier settings are kept in qel.ini.old\n");
         EXPECT_EQ(fs::exists(dir / ".qel.ini.old.1.0"), row.file_remains);
         fs::remove_all(dir);
+    }
+}
+
+// A stop while standard error takes nothing (a terminal held with Ctrl-S, a
+// reader that has stopped reading), then another while the stop line waits
+// to be said (Ctrl-C, then SIGTERM from a service manager, or the other way
+// round): the line comes once, whole, when the reader goes on, and the run
+// ends by the first stop.
+TEST(StopSignal, ASecondStopWhileTheLineWaitsToBeSaidChangesNothing) {
+    const struct {
+        const char* name;
+        int first;
+        int second;
+    } rows[] = {
+        {"Ctrl-C, then SIGTERM", SIGINT, SIGTERM},
+        {"SIGTERM, then Ctrl-C", SIGTERM, SIGINT},
+    };
+    const std::string line = "qelini: stopped; the earlier settings are kept in qel.ini.old\n";
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        int errors[2];
+        ASSERT_EQ(pipe(errors), 0);
+        ASSERT_EQ(fcntl(errors[1], F_SETFL, O_NONBLOCK), 0);
+        std::string filler;
+        for (char byte = 'a'; write(errors[1], &byte, 1) == 1; byte = byte == 'z' ? 'a' : static_cast<char>(byte + 1)) {
+            filler += byte;
+        }
+        ASSERT_EQ(fcntl(errors[1], F_SETFL, 0), 0);
+        int started[2];
+        ASSERT_EQ(pipe(started), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (dup2(errors[1], 2) < 0) {
+                _exit(126);
+            }
+            std::signal(SIGINT, SIG_DFL);
+            std::signal(SIGTERM, SIG_DFL);
+            os::prepare_signals();
+            os::set_stop_line(line);
+            if (write(started[1], "s", 1) != 1) {
+                _exit(126);
+            }
+            for (;;) {
+                pause();
+            }
+        }
+        close(errors[1]);
+        close(started[1]);
+        char byte = 0;
+        ASSERT_EQ(read(started[0], &byte, 1), 1);
+        close(started[0]);
+        kill(child, row.first);
+        usleep(100000);  // time to reach the write that waits
+        kill(child, row.second);
+        usleep(100000);
+        std::string said;
+        char bytes[4096];
+        for (long n; (n = read(errors[0], bytes, sizeof bytes)) > 0;) {
+            said.append(bytes, static_cast<std::size_t>(n));
+        }
+        close(errors[0]);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), row.first);
+        ASSERT_GE(said.size(), filler.size());
+        EXPECT_EQ(said.substr(0, filler.size()), filler);
+        EXPECT_EQ(said.substr(filler.size()), line);
     }
 }
 
