@@ -14,8 +14,10 @@ namespace {
 volatile std::sig_atomic_t hang_up = 0;
 
 // What the stop handler reads: written only while the stop signals are
-// blocked, so the handler never sees half of a change.
-constexpr std::size_t line_capacity = 1024;
+// blocked, so the handler never sees half of a change. The longest line a run
+// sets names its directory once, and a shown directory is at most four times
+// the system's longest path (4096 bytes) with its quotes.
+constexpr std::size_t line_capacity = 32768;
 char stop_line[line_capacity];
 std::size_t stop_line_length = 0;
 char temporary_name[256];
@@ -97,6 +99,9 @@ void set_stop_line(std::string_view line) {
     const StopsHeld held;
     stop_line_length = line.size() < line_capacity ? line.size() : line_capacity;
     std::memcpy(stop_line, line.data(), stop_line_length);
+    if (stop_line_length < line.size()) {
+        stop_line[stop_line_length - 1] = '\n';  // a line cut is still a line
+    }
 }
 
 void remove_when_stopped(int directory, std::string_view name) {

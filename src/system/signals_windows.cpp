@@ -10,7 +10,8 @@
 namespace qelini::os {
 namespace {
 
-constexpr std::size_t line_capacity = 1024;
+// As long as the longest line a run sets (its directory once, quoted).
+constexpr std::size_t line_capacity = 32768;
 char stop_line[line_capacity];
 volatile std::size_t stop_line_length = 0;
 char temporary_name[256];
@@ -40,6 +41,9 @@ void set_stop_line(std::string_view line) {
     stop_line_length = 0;
     const std::size_t length = line.size() < line_capacity ? line.size() : line_capacity;
     std::memcpy(stop_line, line.data(), length);
+    if (length < line.size()) {
+        stop_line[length - 1] = '\n';  // a line cut is still a line
+    }
     stop_line_length = length;
 }
 

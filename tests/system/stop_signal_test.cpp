@@ -188,6 +188,52 @@ TEST(StopSignal, ASignalIgnoredAtTheStartStaysIgnored) {
     }
 }
 
+// The stop line names the game directory, which may be as deep as the system
+// allows and shown with every byte escaped: it is said whole. A line longer
+// than any a run sets is cut, and still ends the line.
+TEST(StopSignal, ALineAsLongAsADeepDirectoryMakesItIsSaidWhole) {
+    std::string longest =
+        "qelini: stopped; the incomplete settings qel.ini held before are kept in qel.ini.partial in \"";
+    longest += testing::repeated("\\xe9", 4095);
+    longest += "\" (mv qel.ini.partial qel.ini brings them back)\n";
+    std::string endless = "qelini: stopped; ";
+    endless.append(100000, 'x');
+    endless += '\n';
+    for (const bool cut : {false, true}) {
+        const std::string& line = cut ? endless : longest;
+        SCOPED_TRACE(line.size());
+        char pattern[] = "/tmp/qelini-stop-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        const fs::path dir = pattern;
+        const pid_t child = fork();
+        if (child == 0) {
+            const int errors = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (errors < 0 || dup2(errors, 2) < 0) {
+                _exit(126);
+            }
+            std::signal(SIGTERM, SIG_DFL);
+            os::prepare_signals();
+            os::set_stop_line(line);
+            raise(SIGTERM);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        const std::string said = slurp(dir / "stderr");
+        if (!cut) {
+            EXPECT_EQ(said, line);
+        } else {
+            ASSERT_FALSE(said.empty());
+            EXPECT_LT(said.size(), line.size());
+            EXPECT_EQ(said.back(), '\n') << "a cut line still ends the line";
+            EXPECT_EQ(said.find('\n'), said.size() - 1);
+            EXPECT_EQ(line.compare(0, said.size() - 1, said, 0, said.size() - 1), 0) << "the line's start, as it is";
+        }
+        fs::remove_all(dir);
+    }
+}
+
 // The stop line changes while the run goes on; a stop that comes meanwhile
 // says one whole line, the old or the new, never a mixture. Each trial stops
 // a child that changes the line without pause at some moment: unblocked
