@@ -59,9 +59,10 @@ std::string one_up(std::string text) {
     return text.substr(0, e + 1) + (exponent < 0 ? "-" : "+") + std::to_string(std::abs(exponent));
 }
 
-// The rule itself, on printf's exact expansion: 17 significant digits, up
-// when the 18th is 5 or more. No double has more than 767 significant digits;
-// a tie and its neighbours have at most 19.
+// The rule itself, on printf's expansion to `exact_digits` significant digits:
+// 17 of them, up when the 18th is 5 or more. No double has more than 767
+// significant digits; a tie has 18, and 40 decide the 18th of its neighbours,
+// which lie a whole unit of the last binary place away.
 std::string rounded_half_up(double magnitude, int exact_digits = 780) {
     const std::string exact = printed(magnitude, exact_digits);
     const std::size_t e = exact.find('e');
@@ -71,7 +72,7 @@ std::string rounded_half_up(double magnitude, int exact_digits = 780) {
 
 TEST(DecimalDigits, RandomDoublesRoundHalfUpAtTheSeventeenthDigit) {
     // Random bit patterns of positive finite doubles, subnormal ones among
-    // them (and, between 1e10 and 1e16 or so, exact ties now and then).
+    // them, and now and then an exact tie (they lie between 1e-8 and 1e16).
     std::mt19937_64 random(20261224);
     for (int n = 0; n < 30000; ++n) {
         const double value = std::bit_cast<double>(random() >> 1);
