@@ -109,6 +109,29 @@ TEST(WholeNumber, NothingBeforeOrAfterTheNumberAndAtLeastOneDigit) {
     }
 }
 
+struct ViewCase {
+    std::string text;
+    std::size_t length;  // of the view at its start that is read
+};
+
+TEST(NumberReaders, AViewIsReadAsTheTextItShowsWhateverFollowsIt) {
+    // Words reach the readers as views into a longer input: the characters
+    // after the view are no part of the number.
+    const ViewCase cases[] = {
+        {"   7", 2}, {"-5", 0}, {"+5", 1}, {"12", 1}, {"1e5", 1}, {"1e+5", 2}, {"1d-5", 2}, {"1.5", 2}, {".5", 1},
+    };
+    for (const auto& c : cases) {
+        const std::string_view view = std::string_view(c.text).substr(0, c.length);
+        const std::string alone(view);
+        SCOPED_TRACE("\"" + alone + "\" of \"" + c.text + "\"");
+        EXPECT_EQ(integer_prefix(view), integer_prefix(alone));
+        EXPECT_EQ(integer_prefix_text(view), integer_prefix_text(alone));
+        EXPECT_EQ(floating_prefix(view), floating_prefix(alone));
+        EXPECT_EQ(is_whole_integer(view), is_whole_integer(alone));
+        EXPECT_EQ(is_whole_real(view), is_whole_real(alone));
+    }
+}
+
 struct FloatingCase {
     std::string text;
     double expected;
