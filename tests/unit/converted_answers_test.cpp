@@ -75,6 +75,11 @@ TEST(ConvertedAnswers, WrittenValueAndNote) {
         {Key::laghelp_str, "0", "-1.00", ""},
         {Key::laghelp_str, "abc", "-1.00",
          "qelini: the answer to laghelp_str, \"abc\", is read as 0; -1.00 is written\n"},
+        {Key::laghelp_str, "1.04", "0.04", ""},
+        // A sign or a point without a digit is no number.
+        {Key::laghelp_str, ".", "-1.00", "qelini: the answer to laghelp_str, \".\", is read as 0; -1.00 is written\n"},
+        {Key::laghelp_str, "-.e1", "-1.00",
+         "qelini: the answer to laghelp_str, \"-.e1\", is read as 0; -1.00 is written\n"},
         {Key::laghelp_str, "1,25", "0.00",
          "qelini: the answer to laghelp_str, \"1,25\", is read as 1; 0.00 is written\n"},
         {Key::laghelp_str, "inf", "-1.00",

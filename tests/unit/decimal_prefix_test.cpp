@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <string>
 
@@ -54,6 +55,81 @@ TEST(IntegerPrefix, ManyThousandDigitsStillWrapWithoutOverflow) {
     const std::string power = "1" + std::string(5000, '0');
     EXPECT_EQ(integer_prefix(power), 0);
     EXPECT_EQ(integer_prefix(power.substr(0, power.size() - 1) + "7"), 7);
+}
+
+struct IntegerTextCase {
+    std::string text;
+    std::string expected;
+};
+
+TEST(IntegerPrefixText, TheSignAndDigitsReadWithoutWrappingAndWithoutLeadingZeros) {
+    const IntegerTextCase cases[] = {
+        {"", "0"},
+        {" \t\n", "0"},
+        {"x", "0"},
+        {"-", "0"},
+        {"+", "0"},
+        {"-x", "0"},
+        {"5", "5"},
+        {"0", "0"},
+        {"-0", "0"},
+        {"+000", "0"},
+        {"007", "7"},
+        {"-007x", "-7"},
+        {"+42", "42"},
+        {"  -12 3", "-12"},
+        {"2.5", "2"},
+        {"99999999999999999999", "99999999999999999999"},
+        {"-4294967296", "-4294967296"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(integer_prefix_text(c.text), c.expected) << "text: " << c.text;
+    }
+}
+
+struct WholeCase {
+    std::string text;
+    bool integer;
+    bool real;
+};
+
+TEST(WholeNumber, NothingBeforeOrAfterTheNumberAndAtLeastOneDigit) {
+    const WholeCase cases[] = {
+        {"", false, false},    {"7", true, true},      {"-7", true, true},    {"+7", true, true},
+        {"007", true, true},   {"-", false, false},    {"+", false, false},   {".", false, false},
+        {"-.", false, false},  {"+.e1", false, false}, {".e5", false, false}, {"e5", false, false},
+        {".5", false, true},   {"5.", false, true},    {"-.5", false, true},  {"1.5d1", false, true},
+        {"2E-2", false, true}, {"1e+2", false, true},  {"1e", false, false},  {"1e+", false, false},
+        {" 1", false, false},  {"1 ", false, false},   {"1x", false, false},  {"1.2.3", false, false},
+        {"inf", false, false}, {"0x10", false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_whole_integer(c.text), c.integer) << "text: " << c.text;
+        EXPECT_EQ(is_whole_real(c.text), c.real) << "text: " << c.text;
+    }
+}
+
+struct ViewCase {
+    std::string text;
+    std::size_t length;  // of the view at its start that is read
+};
+
+TEST(NumberReaders, AViewIsReadAsTheTextItShowsWhateverFollowsIt) {
+    // Words reach the readers as views into a longer input: the characters
+    // after the view are no part of the number.
+    const ViewCase cases[] = {
+        {"   7", 2}, {"-5", 0}, {"+5", 1}, {"12", 1}, {"1e5", 1}, {"1e+5", 2}, {"1d-5", 2}, {"1.5", 2}, {".5", 1},
+    };
+    for (const auto& c : cases) {
+        const std::string_view view = std::string_view(c.text).substr(0, c.length);
+        const std::string alone(view);
+        SCOPED_TRACE("\"" + alone + "\" of \"" + c.text + "\"");
+        EXPECT_EQ(integer_prefix(view), integer_prefix(alone));
+        EXPECT_EQ(integer_prefix_text(view), integer_prefix_text(alone));
+        EXPECT_EQ(floating_prefix(view), floating_prefix(alone));
+        EXPECT_EQ(is_whole_integer(view), is_whole_integer(alone));
+        EXPECT_EQ(is_whole_real(view), is_whole_real(alone));
+    }
 }
 
 struct FloatingCase {
@@ -116,6 +192,22 @@ TEST(FloatingPrefix, LongMantissasAreReadWhole) {
     const double value = floating_prefix(ones + "d-299");
     EXPECT_DOUBLE_EQ(value, 1.1111111111111112);
     EXPECT_EQ(floating_prefix("0." + std::string(400, '0') + "1e401"), 1.0);
+}
+
+TEST(FloatingPrefix, NumbersOfEveryLengthAroundTheSmallBufferAreReadWhole) {
+    // Each number is `length` characters long and its last character counts:
+    // "0.", zeros, then "1", and the same with an exponent ending it.
+    const auto power_of_ten = [](std::size_t exponent) {
+        return std::strtod(("1e-" + std::to_string(exponent)).c_str(), nullptr);
+    };
+    for (std::size_t length = 250; length <= 262; ++length) {
+        const std::string plain = "0." + std::string(length - 3, '0') + "1";
+        EXPECT_EQ(floating_prefix(plain), power_of_ten(length - 2)) << "length " << length;
+        EXPECT_EQ(floating_prefix(plain + "x1"), power_of_ten(length - 2)) << "length " << length;
+        const std::string with_exponent = "0." + std::string(length - 6, '0') + "1d+3";
+        EXPECT_EQ(floating_prefix(with_exponent), power_of_ten(length - 8)) << "length " << length;
+        EXPECT_EQ(floating_prefix(with_exponent + ".5e9"), power_of_ten(length - 8)) << "length " << length;
+    }
 }
 
 }  // namespace

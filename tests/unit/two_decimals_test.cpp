@@ -27,6 +27,10 @@ TEST(TwoDecimals, RoundsHalfUpOnSeventeenDigits) {
         {0.005, "0.01"},  // 5.0000000000000001e-3 at 17 digits
         {0.0049, "0.00"},
         {0.05, "0.05"},
+        // Below 0.1 the hundredths are the leading digit, rounded on the next.
+        {0.04, "0.04"},
+        {-0.0149, "-0.01"},
+        {0.0449, "0.04"},
         {0.0951, "0.10"},
         {9.995, "9.99"},  // 9.9949999999999992 at 17 digits
         {99.995, "100.00"},
