@@ -1,4 +1,5 @@
 #include "system/directory_files.hpp"
+#include "system/file_facts_posix.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +11,6 @@
 #include "system/path_walk_posix.hpp"
 
 namespace qelini::os {
-namespace {
 
 FileFacts facts_from(const struct stat& status) {
     FileFacts facts;
@@ -24,6 +24,8 @@ FileFacts facts_from(const struct stat& status) {
     facts.regular = S_ISREG(status.st_mode);
     return facts;
 }
+
+namespace {
 
 int failed(bool ok) { return ok ? 0 : (errno != 0 ? errno : EIO); }
 

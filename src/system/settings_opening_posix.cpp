@@ -40,6 +40,7 @@
 #include <limits>
 #include <string>
 
+#include "system/file_facts_posix.hpp"
 #include "system/opening_calls_posix.hpp"
 #include "system/path_walk_posix.hpp"
 #include "system/settings_opening.hpp"
@@ -372,9 +373,7 @@ OpenedSettingsFile open_settings_file(const std::string& name, const OpeningCall
         if (S_ISREG(status.st_mode)) {
             status = lock_and_look_again(calls, result.file.get(), lock);
         }
-        if (const int error = facts_of(result.file.get(), result.facts); error != 0) {
-            refuse(Kind::call_failed, error);
-        }
+        result.facts = facts_from(status);  // the status just checked, of the file held
     } catch (const Refused& refused) {
         result.problem = refused.problem;
         remove_created_settings_file(result);
