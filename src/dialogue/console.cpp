@@ -136,7 +136,7 @@ Console::Unread Console::unread(std::size_t limit) {
     const std::size_t held = end_ - begin_;
     rest.bytes.assign(block_ + begin_, std::min(held, limit));
     if (ended_ || held >= limit) {
-        rest.whole = ended_ && held < limit;
+        rest.whole = ended_ && held <= limit;
         return rest;
     }
     const std::size_t room = limit - held;

@@ -269,6 +269,7 @@ TEST(Console, UnreadShowsWhatFollowsWithoutTakingIt) {
         {"a pipe: only what was read", "x rest of it", 2, true, false, 100, " ", false},
         {"a pipe read to its end", "xab", 4096, true, true, 100, "ab", true},
         {"a pipe read to its end, cut at the limit", "xab", 4096, true, true, 1, "a", false},
+        {"a pipe read to its end, exactly the limit", "xab", 4096, true, true, 2, "ab", true},
         {"more read than asked for", "x abcdef", 4096, false, false, 3, " ab", false},
     };
     for (const UnreadRow& row : rows) {
