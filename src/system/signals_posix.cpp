@@ -32,6 +32,9 @@ extern "C" void stop(int signal_number) {
     }
     for (std::size_t done = 0; done < stop_line_length;) {
         const ssize_t n = ::write(2, stop_line + done, stop_line_length - done);
+        if (n < 0 && errno == EINTR) {
+            continue;  // a hang-up while standard error waits: the line still goes
+        }
         if (n <= 0) {
             break;
         }

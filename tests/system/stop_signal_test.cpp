@@ -2,9 +2,11 @@
 // line on standard error, the temporary copy removed, and a death by the
 // signal for the caller.
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -25,6 +27,14 @@ namespace fs = std::filesystem;
 std::string slurp(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A handler gone wrong could write its line for ever: standard error stops
+// at a size no stop line comes near (the run ignores SIGXFSZ, so the write
+// fails instead).
+void limit_file_size() {
+    const rlimit limit{1 << 20, 1 << 20};
+    setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 struct StopRow {
@@ -52,6 +62,7 @@ TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
         std::ofstream(dir / ".qel.ini.old.1.0") << "copy";
         const pid_t child = fork();
         if (child == 0) {
+            limit_file_size();
             const int errors = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             const int directory = open(dir.c_str(), O_PATH | O_DIRECTORY);
             if (errors < 0 || directory < 0 || dup2(errors, 2) < 0) {
@@ -83,21 +94,29 @@ TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
 }
 
 // A stop while standard error takes nothing (a terminal held with Ctrl-S, a
-// reader that has stopped reading), then another while the stop line waits
-// to be said (Ctrl-C, then SIGTERM from a service manager, or the other way
-// round): the line comes once, whole, when the reader goes on, and the run
-// ends by the first stop.
+// reader that has stopped reading), then another signal while the stop line
+// waits to be said (Ctrl-C, then SIGTERM from a service manager, or the other
+// way round; a hang-up, which interrupts the waiting write, when nothing of
+// the line has gone yet or when a part has): the line comes once, whole, when
+// the reader goes on, and the run ends by the first stop.
 TEST(StopSignal, ASecondStopWhileTheLineWaitsToBeSaidChangesNothing) {
+    const std::string short_line = "qelini: stopped; the earlier settings are kept in qel.ini.old\n";
+    const std::string long_line =
+        "qelini: stopped; there was no earlier qel.ini in /srv" + testing::repeated("/game", 2000) + "\n";
     const struct {
         const char* name;
         int first;
         int second;
+        std::size_t room;  // bytes the reader takes before the stop: a block of the pipe free
+        const std::string& line;
     } rows[] = {
-        {"Ctrl-C, then SIGTERM", SIGINT, SIGTERM},
-        {"SIGTERM, then Ctrl-C", SIGTERM, SIGINT},
+        {"Ctrl-C, then SIGTERM", SIGINT, SIGTERM, 0, short_line},
+        {"SIGTERM, then Ctrl-C", SIGTERM, SIGINT, 0, short_line},
+        {"SIGTERM, then a hang-up before any of the line has gone", SIGTERM, SIGHUP, 0, short_line},
+        {"SIGTERM, then a hang-up after a part of the line has gone", SIGTERM, SIGHUP, 4096, long_line},
     };
-    const std::string line = "qelini: stopped; the earlier settings are kept in qel.ini.old\n";
     for (const auto& row : rows) {
+        const std::string& line = row.line;
         SCOPED_TRACE(row.name);
         int errors[2];
         ASSERT_EQ(pipe(errors), 0);
@@ -107,6 +126,14 @@ TEST(StopSignal, ASecondStopWhileTheLineWaitsToBeSaidChangesNothing) {
             filler += byte;
         }
         ASSERT_EQ(fcntl(errors[1], F_SETFL, 0), 0);
+        std::string said;
+        char bytes[4096];
+        for (std::size_t taken = 0; taken < row.room;) {
+            const long n = read(errors[0], bytes, std::min(sizeof bytes, row.room - taken));
+            ASSERT_GT(n, 0);
+            said.append(bytes, static_cast<std::size_t>(n));
+            taken += static_cast<std::size_t>(n);
+        }
         int started[2];
         ASSERT_EQ(pipe(started), 0);
         const pid_t child = fork();
@@ -134,9 +161,8 @@ TEST(StopSignal, ASecondStopWhileTheLineWaitsToBeSaidChangesNothing) {
         usleep(100000);  // time to reach the write that waits
         kill(child, row.second);
         usleep(100000);
-        std::string said;
-        char bytes[4096];
-        for (long n; (n = read(errors[0], bytes, sizeof bytes)) > 0;) {
+        // Read until the end, or until more than the line has come (a handler that says it again and again).
+        for (long n; said.size() <= filler.size() + line.size() && (n = read(errors[0], bytes, sizeof bytes)) > 0;) {
             said.append(bytes, static_cast<std::size_t>(n));
         }
         close(errors[0]);
@@ -169,6 +195,7 @@ TEST(StopSignal, ASignalIgnoredAtTheStartStaysIgnored) {
         const fs::path dir = pattern;
         const pid_t child = fork();
         if (child == 0) {
+            limit_file_size();
             const int errors = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (errors < 0 || dup2(errors, 2) < 0) {
                 _exit(126);
@@ -207,6 +234,7 @@ TEST(StopSignal, ALineAsLongAsADeepDirectoryMakesItIsSaidWhole) {
         const fs::path dir = pattern;
         const pid_t child = fork();
         if (child == 0) {
+            limit_file_size();
             const int errors = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (errors < 0 || dup2(errors, 2) < 0) {
                 _exit(126);
@@ -254,6 +282,7 @@ TEST(StopSignal, AStopWhileTheLineChangesSaysOneWholeLine) {
         ASSERT_EQ(pipe(started), 0);
         const pid_t child = fork();
         if (child == 0) {
+            limit_file_size();
             const int errors = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             if (errors < 0 || dup2(errors, 2) < 0) {
                 _exit(126);
