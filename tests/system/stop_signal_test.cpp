@@ -29,12 +29,15 @@ std::string slurp(const fs::path& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
-// A handler gone wrong could write its line for ever: standard error stops
-// at a size no stop line comes near (the run ignores SIGXFSZ, so the write
-// fails instead).
-void limit_file_size() {
+// In the child: standard error goes to `file`. A handler gone wrong could
+// write its line for ever, so the file stops at a size no stop line comes
+// near (the run ignores SIGXFSZ, so the write fails instead).
+void send_errors_to(const fs::path& file) {
     const rlimit limit{1 << 20, 1 << 20};
-    setrlimit(RLIMIT_FSIZE, &limit);
+    const int errors = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || errors < 0 || dup2(errors, 2) < 0) {
+        _exit(126);
+    }
 }
 
 struct StopRow {
@@ -62,10 +65,9 @@ TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
         std::ofstream(dir / ".qel.ini.old.1.0") << "copy";
         const pid_t child = fork();
         if (child == 0) {
-            limit_file_size();
-            const int errors = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            send_errors_to(dir / "stderr");
             const int directory = open(dir.c_str(), O_PATH | O_DIRECTORY);
-            if (errors < 0 || directory < 0 || dup2(errors, 2) < 0) {
+            if (directory < 0) {
                 _exit(126);
             }
             std::signal(row.signal_number, SIG_DFL);
@@ -195,11 +197,7 @@ TEST(StopSignal, ASignalIgnoredAtTheStartStaysIgnored) {
         const fs::path dir = pattern;
         const pid_t child = fork();
         if (child == 0) {
-            limit_file_size();
-            const int errors = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (errors < 0 || dup2(errors, 2) < 0) {
-                _exit(126);
-            }
+            send_errors_to(dir / "stderr");
             std::signal(row.signal_number, SIG_IGN);
             os::prepare_signals();
             os::set_stop_line("qelini: stopped; the earlier settings are kept in qel.ini.old\n");
@@ -234,11 +232,7 @@ TEST(StopSignal, ALineAsLongAsADeepDirectoryMakesItIsSaidWhole) {
         const fs::path dir = pattern;
         const pid_t child = fork();
         if (child == 0) {
-            limit_file_size();
-            const int errors = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (errors < 0 || dup2(errors, 2) < 0) {
-                _exit(126);
-            }
+            send_errors_to(dir / "stderr");
             std::signal(SIGTERM, SIG_DFL);
             os::prepare_signals();
             os::set_stop_line(line);
@@ -282,11 +276,7 @@ TEST(StopSignal, AStopWhileTheLineChangesSaysOneWholeLine) {
         ASSERT_EQ(pipe(started), 0);
         const pid_t child = fork();
         if (child == 0) {
-            limit_file_size();
-            const int errors = open((dir / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (errors < 0 || dup2(errors, 2) < 0) {
-                _exit(126);
-            }
+            send_errors_to(dir / "stderr");
             std::signal(signal_number, SIG_DFL);
             os::prepare_signals();
             os::set_stop_line(before);
