@@ -102,8 +102,8 @@ void set_stop_line(std::string_view line) {
     const StopsHeld held;
     stop_line_length = line.size() < line_capacity ? line.size() : line_capacity;
     std::memcpy(stop_line, line.data(), stop_line_length);
-    if (stop_line_length < line.size()) {
-        stop_line[stop_line_length - 1] = '\n';  // a line cut is still a line
+    if (line.size() > line_capacity) {
+        stop_line[line_capacity - 1] = '\n';  // a line cut is still a line
     }
 }
 

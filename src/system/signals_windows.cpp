@@ -41,8 +41,8 @@ void set_stop_line(std::string_view line) {
     stop_line_length = 0;
     const std::size_t length = line.size() < line_capacity ? line.size() : line_capacity;
     std::memcpy(stop_line, line.data(), length);
-    if (length < line.size()) {
-        stop_line[length - 1] = '\n';  // a line cut is still a line
+    if (line.size() > line_capacity) {
+        stop_line[line_capacity - 1] = '\n';  // a line cut is still a line
     }
     stop_line_length = length;
 }
