@@ -93,6 +93,11 @@ TEST(SettingsReading, AFileOfAnyBytesGetsAVerdictNamingItsLine) {
 // directory takes it, whichever standard stream is closed, and the file is
 // what cannot be opened.
 TEST(SettingsReading, OneDescriptorToSpareIsTheDirectorysAndTheFileCannotBeOpened) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizers' runtime checks a virtual call through a pipe of its own:
+    // with no descriptor to spare it reports the call as one on a bad object.
+    GTEST_SKIP() << "a sanitized run needs descriptors of its own";
+#endif
     // A descriptor the test's runner left open would take the one to spare.
     for (const auto& entry : fs::directory_iterator("/proc/self/fd")) {
         const int descriptor = std::stoi(entry.path().filename().string());

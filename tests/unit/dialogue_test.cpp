@@ -118,11 +118,19 @@ TEST(Settings, AFailedCloseIsNeverReportedAsSuccess) {
     }
 }
 
+// What a destination saw of its closes; it outlives the destination, which
+// the run destroys before it returns.
+struct ClosesSeen {
+    int closes = 0;
+    std::string shown_at_close;  // the console text at the last close
+};
+
 // A settings destination that refuses its `refused_at`-th record (never, at
 // 0) and notes, when it is closed, what the console had shown by then.
 class WatchedSettings final : public SettingsSink {
 public:
-    WatchedSettings(const testing::MemorySink& output, int refused_at) : output_(output), refused_at_(refused_at) {}
+    WatchedSettings(const testing::MemorySink& output, int refused_at, ClosesSeen& seen)
+        : output_(output), refused_at_(refused_at), seen_(seen) {}
 
     void write_setting(std::string_view key, std::string_view value) override {
         if (++written_ == refused_at_) {
@@ -131,18 +139,17 @@ public:
         records.append(key).append(1, ' ').append(value).append(1, '\n');
     }
     bool close(std::string&) override {
-        ++closes;
-        shown_at_close = output_.text;
+        ++seen_.closes;
+        seen_.shown_at_close = output_.text;
         return true;
     }
 
     std::string records;
-    int closes = 0;
-    std::string shown_at_close;
 
 private:
     const testing::MemorySink& output_;
     int refused_at_;
+    ClosesSeen& seen_;
     int written_ = 0;
 };
 
@@ -169,19 +176,16 @@ TEST(Settings, TheDestinationIsClosedOnceAfterTheScreenIsUpToDate) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         testing::MemoryConsole memory(c.typed);
-        WatchedSettings* watched = nullptr;
-        const int status = run_program(memory.console, [&memory, &watched, &c] {
+        ClosesSeen seen;
+        const int status = run_program(memory.console, [&memory, &seen, &c] {
             SettingsDestination destination;
-            auto sink = std::make_unique<WatchedSettings>(memory.output, c.refused_at);
-            watched = sink.get();
-            destination.sink = std::move(sink);
+            destination.sink = std::make_unique<WatchedSettings>(memory.output, c.refused_at, seen);
             return destination;
         });
         EXPECT_EQ(status, c.status);
         EXPECT_EQ(memory.errors.text, c.errors);
-        ASSERT_NE(watched, nullptr);
-        EXPECT_EQ(watched->closes, 1);
-        const std::string& shown = watched->shown_at_close;
+        EXPECT_EQ(seen.closes, 1);
+        const std::string& shown = seen.shown_at_close;
         ASSERT_GE(shown.size(), c.shown_last.size());
         EXPECT_EQ(shown.substr(shown.size() - c.shown_last.size()), c.shown_last);
     }
