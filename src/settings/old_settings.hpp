@@ -4,13 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "settings/limits.hpp"
 #include "system/settings_opening.hpp"
 
 namespace qelini {
-
-// No settings file a run writes comes near this (the longest, with the pass
-// limit, is about 120 KB); a larger qel.ini is not copied, nor emptied.
-constexpr std::size_t settings_size_limit = 1024 * 1024;
 
 // The names the copies of the settings file `name` are kept under: complete
 // settings, and anything else it held.

@@ -5,12 +5,10 @@
 #include <string>
 #include <string_view>
 
+#include "settings/limits.hpp"
 #include "settings/record_encodings.hpp"
 
 namespace qelini {
-
-// The longest answer a run keeps: longer words are cut to this.
-inline constexpr std::size_t longest_answer = 255;
 
 // Whether `word` can be one answer: one word as the console reads it (not
 // empty, no whitespace) of at most `longest_answer` bytes.
