@@ -28,8 +28,10 @@
 
 #include "binary_run.hpp"
 #include "file_bytes.hpp"
+#include "refusal.hpp"
 #include "repetition.hpp"
 #include "sample_answers.hpp"
+#include "temporary_directory.hpp"
 
 namespace qelini {
 namespace {
@@ -41,16 +43,17 @@ using testing::answers_from;
 using testing::InteractiveRun;
 using testing::later_answers;
 using testing::later_records;
+using testing::preset_answers;
+using testing::preset_records;
+using testing::refused;
 using testing::run_binary;
 using testing::RunOptions;
 using testing::slurp;
 using Input = RunOptions::Input;
 using Output = RunOptions::Output;
 
-const std::string preset_answers = "1" + later_answers;
 // The later answers after the one to lagpeak.
 const std::string after_lagpeak = answers_from(later_answers, 1);
-const std::string preset_records = "gamemode 1\n" + later_records;
 const std::string custom_answers = "x" + accepted_pass + later_answers;
 const std::string custom_records = accepted_records + later_records;
 const std::string banner =
@@ -70,17 +73,7 @@ void write_old_settings(const fs::path& dir) { std::ofstream(dir / "qel.ini") <<
 
 // A directory of the test's own, outside the run directory, for the targets
 // of links and other things the program must leave alone or write.
-struct Outside {
-    Outside() {
-        std::string pattern = (fs::temp_directory_path() / "qelini-outside-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        dir = pattern;
-    }
-    ~Outside() { fs::remove_all(dir); }
-    fs::path dir;
-};
+using Outside = testing::TemporaryDirectory;
 
 // Records of rejected passes, as `yes`-like input makes them without end.
 std::string passes_records(std::size_t passes) { return testing::repeated(accepted_records, passes); }
@@ -116,12 +109,11 @@ std::string wrote_block_failed(const std::string& key, std::size_t from, const s
            std::to_string(from) + "): " + why + "; the dialogue is stopped\n";
 }
 
-const std::string refused = "qelini: cannot create qel.ini in {dir}: ";
 const std::string precious = "precious\n";
 
 // A root-only file outside the run directory, which no run may touch.
 fs::path root_only_file(Outside& outside) {
-    const fs::path secret = outside.dir / "secret";
+    const fs::path secret = outside.path() / "secret";
     std::ofstream(secret) << precious;
     fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
     return secret;
@@ -137,8 +129,8 @@ void give_away(const fs::path& path, const testing::Account& account) {
 }
 
 // A descriptor number kept in a file of the outside directory, for checks.
-void keep_descriptor(Outside& outside, const char* name, int fd) { std::ofstream(outside.dir / name) << fd; }
-int kept_descriptor(Outside& outside, const char* name) { return std::stoi(slurp(outside.dir / name)); }
+void keep_descriptor(Outside& outside, const char* name, int fd) { std::ofstream(outside.path() / name) << fd; }
+int kept_descriptor(Outside& outside, const char* name) { return std::stoi(slurp(outside.path() / name)); }
 
 // Makes a device node, or skips the row where this machine allows none.
 void make_device(const fs::path& path, mode_t kind, unsigned major, unsigned minor) {
@@ -237,59 +229,63 @@ std::vector<Fault> faults() {
         // The settings file shares a descriptor with the console.
         {"standard output is qel.ini", [](RunOptions& o, Outside&) { o.output = Output::settings_file; },
          preset_answers, 255, banner + "Error creating the QEL.INI file!!\n",
-         "qelini: cannot create qel.ini in {dir}: it is also the program's standard output\n"},
+         refused + "it is also the program's standard output\n"},
         {"standard error is qel.ini", [](RunOptions& o, Outside&) { o.errors_to_settings_file = true; }, preset_answers,
-         255, "qelini: cannot create qel.ini in {dir}: it is also the program's standard error\n", ""},
+         255, refused + "it is also the program's standard error\n", ""},
 
         // Links, FIFOs, another run.
         {"a link planted by another user",
          [](RunOptions& o, Outside& outside) {
-             std::ofstream(outside.dir / "target") << "precious\n";
+             std::ofstream(outside.path() / "target") << "precious\n";
              o.setup_as_nobody = true;
-             o.setup = "ln -s '" + (outside.dir / "target").string() + "' qel.ini";
+             o.setup = "ln -s '" + (outside.path() / "target").string() + "' qel.ini";
          },
          preset_answers, 255, std::nullopt,
-         "qelini: cannot create qel.ini in {dir}: it is a symbolic link that belongs to another user (uid 65534); it "
-         "is "
-         "not followed\n",
-         [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.dir / "target"), "precious\n"); }},
+         refused + "it is a symbolic link that belongs to another user (uid 65534); it "
+                   "is "
+                   "not followed\n",
+         [](const testing::BinaryRun&, Outside& outside) {
+             EXPECT_EQ(slurp(outside.path() / "target"), "precious\n");
+         }},
         {"a dangling link planted by another user",
          [](RunOptions& o, Outside& outside) {
              o.setup_as_nobody = true;
-             o.setup = "ln -s '" + (outside.dir / "created").string() + "' qel.ini";
+             o.setup = "ln -s '" + (outside.path() / "created").string() + "' qel.ini";
          },
          preset_answers, 255, std::nullopt,
-         "qelini: cannot create qel.ini in {dir}: it is a symbolic link that belongs to another user (uid 65534); it "
-         "is "
-         "not followed\n",
-         [](const testing::BinaryRun&, Outside& outside) { EXPECT_FALSE(fs::exists(outside.dir / "created")); }},
+         refused + "it is a symbolic link that belongs to another user (uid 65534); it "
+                   "is "
+                   "not followed\n",
+         [](const testing::BinaryRun&, Outside& outside) { EXPECT_FALSE(fs::exists(outside.path() / "created")); }},
         {"the admin's own link",
          [](RunOptions& o, Outside& outside) {
-             write_old_settings(outside.dir);
-             fs::rename(outside.dir / "qel.ini", outside.dir / "target");
-             o.setup = "ln -s '" + (outside.dir / "target").string() + "' qel.ini";
+             write_old_settings(outside.path());
+             fs::rename(outside.path() / "qel.ini", outside.path() / "target");
+             o.setup = "ln -s '" + (outside.path() / "target").string() + "' qel.ini";
          },
          preset_answers, 0, std::nullopt,
          "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n",
-         [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.dir / "target"), preset_records); }},
+         [](const testing::BinaryRun&, Outside& outside) {
+             EXPECT_EQ(slurp(outside.path() / "target"), preset_records);
+         }},
         {"the admin's own dangling link",
-         [](RunOptions& o, Outside& outside) { o.setup = "ln -s '" + (outside.dir / "new").string() + "' qel.ini"; },
+         [](RunOptions& o, Outside& outside) { o.setup = "ln -s '" + (outside.path() / "new").string() + "' qel.ini"; },
          preset_answers, 0, std::nullopt, "",
-         [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.dir / "new"), preset_records); }},
+         [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.path() / "new"), preset_records); }},
         {"a FIFO nobody reads", [](RunOptions& o, Outside&) { o.setup = "mkfifo qel.ini"; }, preset_answers, 255,
-         std::nullopt, "qelini: cannot create qel.ini in {dir}: it is a FIFO that nobody reads\n"},
+         std::nullopt, refused + "it is a FIFO that nobody reads\n"},
         {"a FIFO with a reader",
          [](RunOptions& o, Outside& outside) {
              o.prepare = [&outside](const fs::path& run_dir) {
                  mkfifo((run_dir / "qel.ini").c_str(), 0600);
                  // Read and write, so that the reader never sees an end.
                  const int reader = open((run_dir / "qel.ini").c_str(), O_RDWR | O_NONBLOCK);
-                 std::ofstream(outside.dir / "reader") << reader;
+                 std::ofstream(outside.path() / "reader") << reader;
              };
          },
          preset_answers, 0, std::nullopt, "",
          [](const testing::BinaryRun&, Outside& outside) {
-             const int reader = std::stoi(slurp(outside.dir / "reader"));
+             const int reader = std::stoi(slurp(outside.path() / "reader"));
              char bytes[8192];
              const ssize_t n = read(reader, bytes, sizeof bytes);
              close(reader);
@@ -301,12 +297,11 @@ std::vector<Fault> faults() {
                  std::ofstream(run_dir / "qel.ini") << "gamemode 0\n";
                  const int other = open((run_dir / "qel.ini").c_str(), O_WRONLY);
                  flock(other, LOCK_EX);
-                 std::ofstream(outside.dir / "other") << other;
+                 std::ofstream(outside.path() / "other") << other;
              };
          },
-         preset_answers, 255, "gamemode 0\n",
-         "qelini: cannot create qel.ini in {dir}: a lock is held on it by another process\n",
-         [](const testing::BinaryRun&, Outside& outside) { close(std::stoi(slurp(outside.dir / "other"))); }},
+         preset_answers, 255, "gamemode 0\n", refused + "a lock is held on it by another process\n",
+         [](const testing::BinaryRun&, Outside& outside) { close(std::stoi(slurp(outside.path() / "other"))); }},
 
         // A link is followed only when neither it nor its directory is
         // another account's.
@@ -314,31 +309,31 @@ std::vector<Fault> faults() {
          [](RunOptions& o, Outside& outside) {
              const auto account = testing::unprivileged_account();
              const fs::path secret = root_only_file(outside);
-             fs::create_directory(outside.dir / "shared");
-             fs::create_symlink(secret, outside.dir / "shared" / "next");
-             give_away(outside.dir / "shared" / "next", account);
-             o.setup = "ln -s '" + (outside.dir / "shared" / "next").string() + "' qel.ini";
+             fs::create_directory(outside.path() / "shared");
+             fs::create_symlink(secret, outside.path() / "shared" / "next");
+             give_away(outside.path() / "shared" / "next", account);
+             o.setup = "ln -s '" + (outside.path() / "shared" / "next").string() + "' qel.ini";
          },
          preset_answers, 255, std::nullopt,
          refused + "it leads through the symbolic link {outside}/shared/next, which belongs to another user (uid "
                    "65534); it is not followed\n",
          [](const testing::BinaryRun& run, Outside& outside) {
-             expect_untouched(outside.dir / "secret");
+             expect_untouched(outside.path() / "secret");
              EXPECT_EQ(run.files, "qel.ini\n");
          }},
         {"a root link in a directory another user owns, on the way",
          [](RunOptions& o, Outside& outside) {
              const auto account = testing::unprivileged_account();
              const fs::path secret = root_only_file(outside);
-             fs::create_directory(outside.dir / "shared");
-             fs::create_symlink(secret, outside.dir / "shared" / "next");
-             give_away(outside.dir / "shared", account);
-             o.setup = "ln -s '" + (outside.dir / "shared" / "next").string() + "' qel.ini";
+             fs::create_directory(outside.path() / "shared");
+             fs::create_symlink(secret, outside.path() / "shared" / "next");
+             give_away(outside.path() / "shared", account);
+             o.setup = "ln -s '" + (outside.path() / "shared" / "next").string() + "' qel.ini";
          },
          preset_answers, 255, std::nullopt,
          refused + "it leads through the symbolic link {outside}/shared/next, in a directory that another user can "
                    "change ({outside}/shared, owned by uid 65534); it is not followed\n",
-         [](const testing::BinaryRun&, Outside& outside) { expect_untouched(outside.dir / "secret"); }},
+         [](const testing::BinaryRun&, Outside& outside) { expect_untouched(outside.path() / "secret"); }},
         {"a root link moved into the game directory",
          [](RunOptions& o, Outside& outside) {
              const fs::path secret = root_only_file(outside);
@@ -349,22 +344,24 @@ std::vector<Fault> faults() {
          preset_answers, 255, std::nullopt,
          refused + "it is a symbolic link in a directory that another user can change (the current directory, "
                    "owned by uid 65534); it is not followed\n",
-         [](const testing::BinaryRun&, Outside& outside) { expect_untouched(outside.dir / "secret"); }},
+         [](const testing::BinaryRun&, Outside& outside) { expect_untouched(outside.path() / "secret"); }},
         {"a link of root's followed by an unprivileged run",
          [](RunOptions& o, Outside& outside) {
              const auto account = testing::unprivileged_account();
-             fs::permissions(outside.dir, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
-             write_old_settings(outside.dir);
-             fs::rename(outside.dir / "qel.ini", outside.dir / "target");
-             give_away(outside.dir / "target", account);
+             fs::permissions(outside.path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+             write_old_settings(outside.path());
+             fs::rename(outside.path() / "qel.ini", outside.path() / "target");
+             give_away(outside.path() / "target", account);
              o.unprivileged = true;
              o.prepare = [&outside](const fs::path& run_dir) {
-                 fs::create_symlink(outside.dir / "target", run_dir / "qel.ini");
+                 fs::create_symlink(outside.path() / "target", run_dir / "qel.ini");
              };
          },
          preset_answers, 0, std::nullopt,
          "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n",
-         [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.dir / "target"), preset_records); }},
+         [](const testing::BinaryRun&, Outside& outside) {
+             EXPECT_EQ(slurp(outside.path() / "target"), preset_records);
+         }},
         {"a link into a folder that does not exist",
          [](RunOptions& o, Outside&) { o.setup = "ln -s missing/x qel.ini"; }, preset_answers, 255, std::nullopt,
          refused + "cannot reach missing: No such file or directory\n",
@@ -425,19 +422,19 @@ std::vector<Fault> faults() {
          preset_answers, 255, precious,
          refused + "it has 2 names (hard links); writing it would change the file under its other names too\n",
          [](const testing::BinaryRun& run, Outside& outside) {
-             expect_untouched(outside.dir / "secret");
+             expect_untouched(outside.path() / "secret");
              EXPECT_EQ(run.files, "qel.ini\n") << "no qel.ini.old either";
          }},
         {"a block device",
          [](RunOptions& o, Outside& outside) {
-             make_device(outside.dir / "block", S_IFBLK, 7, 250);
-             o.setup = "ln -s '" + (outside.dir / "block").string() + "' qel.ini";
+             make_device(outside.path() / "block", S_IFBLK, 7, 250);
+             o.setup = "ln -s '" + (outside.path() / "block").string() + "' qel.ini";
          },
          preset_answers, 255, std::nullopt, refused + "it is a block device\n"},
         {"a device without a driver",
          [](RunOptions& o, Outside& outside) {
-             make_device(outside.dir / "nodriver", S_IFCHR, 240, 250);
-             o.setup = "ln -s '" + (outside.dir / "nodriver").string() + "' qel.ini";
+             make_device(outside.path() / "nodriver", S_IFCHR, 240, 250);
+             o.setup = "ln -s '" + (outside.path() / "nodriver").string() + "' qel.ini";
          },
          preset_answers, 255, std::nullopt, refused + "it is a device without a driver\n"},
         {"a socket",
@@ -588,7 +585,7 @@ class Faults : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(Faults, EndsWithTheRightStatusFileAndMessage) {
     const Fault& fault = GetParam();
-    Outside outside;
+    Outside outside("qelini-outside");
     RunOptions options;
     testing::BinaryRun run;
     try {
@@ -611,7 +608,7 @@ TEST_P(Faults, EndsWithTheRightStatusFileAndMessage) {
     }
     std::string errors = fault.errors;
     for (auto at = errors.find("{outside}"); at != std::string::npos; at = errors.find("{outside}")) {
-        errors.replace(at, 9, outside.dir.string());
+        errors.replace(at, 9, outside.path().string());
     }
     EXPECT_EQ(run.errors, errors);
     if (fault.check) {
@@ -673,7 +670,7 @@ TEST(StoppedFromOutside, CtrlCSaysWhereTheSettingsAre) {
         {"an empty earlier file", [](const fs::path& dir) { std::ofstream(dir / "qel.ini").flush(); }, SIGTERM,
          "qelini: stopped; qel.ini in {dir} was empty before this run\n", "qel.ini\n"},
         {"incomplete settings kept",
-         [](const fs::path& dir) { std::ofstream(dir / "qel.ini") << "gamemode 1\nlagpeak 800\n"; }, SIGTERM,
+         [](const fs::path& dir) { std::ofstream(dir / "qel.ini") << testing::broken_off_settings; }, SIGTERM,
          "qelini: qel.ini in {dir} held settings that are not complete; they were kept in qel.ini.partial (mv "
          "qel.ini.partial "
          "qel.ini brings them back)\nqelini: stopped; the incomplete settings qel.ini held before are kept in "
@@ -746,13 +743,8 @@ TEST(OverlappingRuns, TheSecondIsRefusedAndTheFirstKeepsItsRecords) {
 // Pairs of runs started together in a directory without qel.ini: whichever
 // way they meet, no run ends with status 0 while its file is gone.
 TEST(OverlappingRuns, StartedTogetherNeverEndWithSuccessAndNoFile) {
-    char pattern[] = "/tmp/qelini-pairs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path work = pattern;
-    struct Removed {
-        fs::path path;
-        ~Removed() { fs::remove_all(path); }
-    } const removed{work};
+    const testing::TemporaryDirectory pairs("qelini-pairs");
+    const fs::path& work = pairs.path();
     testing::put(work / "answers", preset_answers);
     const auto command = testing::program_command();
     int successes = 0;
@@ -856,11 +848,11 @@ TEST(SwapRace, NoRunOfRootEverWritesTheRootOnlyFile) {
     } catch (const testing::RunSkipped& skipped) {
         GTEST_SKIP() << skipped.what();
     }
-    Outside outside;
+    Outside outside("qelini-outside");
     const fs::path secret = root_only_file(outside);
-    const fs::path game = outside.dir / "game";
+    const fs::path game = outside.path() / "game";
     fs::create_directory(game);
-    fs::permissions(outside.dir, fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(outside.path(), fs::perms::owner_all | fs::perms::others_exec);
     ASSERT_EQ(chown(game.c_str(), account.uid, account.gid), 0);
     ASSERT_TRUE(testing::run_as_account(account, game, [&secret] {
         return symlink(secret.c_str(), "swap") == 0 && creat("qel.ini", 0644) >= 0 ? 0 : 1;

@@ -67,7 +67,7 @@ TEST(EndOfInput, StopsAtTheReadKeepsTheRecordsAndSaysSo) {
         {"x 1000 100 1.25 1.25", "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n"},
         // A rejected pass and then nothing: no endless passes.
         {"x 1000 100 1.25 1.25 ok 0", "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n"},
-        {"1 1000 3 60 1 4 1 1 1 0 1 1", "gamemode 1\n" + later_records.substr(0, later_records.rfind("noqelhelp"))},
+        {"1 1000 3 60 1 4 1 1 1 0 1 1", "gamemode 1\n" + testing::later_records_before_the_last},
     };
     for (const auto& c : cases) {
         const auto run = run_in_memory(c.typed);

@@ -103,7 +103,7 @@ TEST(InputLimits, ANulByteReachedEndsTheDialogueAndTheWordItEndsIsNotUsed) {
          "next question (lagpeak)\n" +
              nul_at(2)},
         {"ending the last answer", std::string("1") + later_answers.substr(0, later_answers.size() - 1) + nul,
-         exit_input_ended, "gamemode 1\n" + later_records.substr(0, later_records.rfind("noqelhelp")), nul_at(30)},
+         exit_input_ended, "gamemode 1\n" + testing::later_records_before_the_last, nul_at(30)},
     });
 }
 
