@@ -140,48 +140,86 @@ struct Row {
 
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
-        {"qel_ini_being_written_by_another_run", nullptr, Held::settings_by_a_run, false, "",
-         refused + "Device or resource busy\n", with_crlf(preset_records), "qel.ini\n"},
-        {"qel_ini_open_for_writing_in_another_program", nullptr, Held::settings_by_a_program, false, "",
-         refused + "Device or resource busy\n", "", "qel.ini\n"},
-        {"qel_ini_over_1_mib", [](const fs::path& dir) { put(dir / "qel.ini", oversized); }, Held::nothing, false, "",
-         refused +
+        {.name = "qel_ini_being_written_by_another_run",
+         .arrange = nullptr,
+         .held = Held::settings_by_a_run,
+         .unprivileged = false,
+         .setup = "",
+         .errors = refused + "Device or resource busy\n",
+         .settings = with_crlf(preset_records),
+         .files = "qel.ini\n"},
+        {.name = "qel_ini_open_for_writing_in_another_program",
+         .arrange = nullptr,
+         .held = Held::settings_by_a_program,
+         .unprivileged = false,
+         .setup = "",
+         .errors = refused + "Device or resource busy\n",
+         .settings = "",
+         .files = "qel.ini\n"},
+        {.name = "qel_ini_over_1_mib",
+         .arrange = [](const fs::path& dir) { put(dir / "qel.ini", oversized); },
+         .held = Held::nothing,
+         .unprivileged = false,
+         .setup = "",
+         .errors =
+             refused +
              "it is 1048577 bytes long, more than any settings file (1048576 bytes at most), so it is neither copied "
              "nor emptied; keep qel.ini elsewhere and empty it (: > qel.ini) to go on\n",
-         oversized, "qel.ini\n"},
+         .settings = oversized,
+         .files = "qel.ini\n"},
         // Root may write a read-only file under wine: the run is nobody's.
-        {"a_read_only_qel_ini", nullptr, Held::nothing, true, "printf 'old\\n' > qel.ini; chmod 444 qel.ini",
-         refused + "Permission denied\n", "old\n", "qel.ini\n"},
-        {"a_directory_named_qel_ini_old",
-         [](const fs::path& dir) {
-             put(dir / "qel.ini", complete_settings);
-             fs::create_directory(dir / "qel.ini.old");
-         },
-         Held::nothing, false, "",
-         refused +
+        {.name = "a_read_only_qel_ini",
+         .arrange = nullptr,
+         .held = Held::nothing,
+         .unprivileged = true,
+         .setup = "printf 'old\\n' > qel.ini; chmod 444 qel.ini",
+         .errors = refused + "Permission denied\n",
+         .settings = "old\n",
+         .files = "qel.ini\n"},
+        {.name = "a_directory_named_qel_ini_old",
+         .arrange =
+             [](const fs::path& dir) {
+                 put(dir / "qel.ini", complete_settings);
+                 fs::create_directory(dir / "qel.ini.old");
+             },
+         .held = Held::nothing,
+         .unprivileged = false,
+         .setup = "",
+         .errors =
+             refused +
              "what it holds cannot be kept in qel.ini.old (Permission denied), so it is left as it was; free some "
              "space, move what is in the way of qel.ini.old, or keep qel.ini elsewhere and empty it (: > qel.ini) to "
              "go on\n",
-         complete_settings, "qel.ini\nqel.ini.old\n"},
-        {"a_directory_named_qel_ini_partial",
-         [](const fs::path& dir) {
-             put(dir / "qel.ini", broken_off_settings);
-             fs::create_directory(dir / "qel.ini.partial");
-         },
-         Held::nothing, false, "",
-         refused +
+         .settings = complete_settings,
+         .files = "qel.ini\nqel.ini.old\n"},
+        {.name = "a_directory_named_qel_ini_partial",
+         .arrange =
+             [](const fs::path& dir) {
+                 put(dir / "qel.ini", broken_off_settings);
+                 fs::create_directory(dir / "qel.ini.partial");
+             },
+         .held = Held::nothing,
+         .unprivileged = false,
+         .setup = "",
+         .errors =
+             refused +
              "what it holds cannot be kept in qel.ini.partial (Permission denied), so it is left as it was; free "
              "some space, move what is in the way of qel.ini.partial, or keep qel.ini elsewhere and empty it (: > "
              "qel.ini) to go on\n",
-         broken_off_settings, "qel.ini\nqel.ini.partial\n"},
-        {"qel_ini_old_open_for_writing_in_another_program",
-         [](const fs::path& dir) { put(dir / "qel.ini", complete_settings); }, Held::old_settings_by_a_program, false,
-         "",
-         refused +
+         .settings = broken_off_settings,
+         .files = "qel.ini\nqel.ini.partial\n"},
+        {.name = "qel_ini_old_open_for_writing_in_another_program",
+         .arrange = [](const fs::path& dir) { put(dir / "qel.ini", complete_settings); },
+         .held = Held::old_settings_by_a_program,
+         .unprivileged = false,
+         .setup = "",
+         .errors =
+             refused +
              "what it holds cannot be kept in qel.ini.old (Permission denied), so it is left as it was; free some "
              "space, move what is in the way of qel.ini.old, or keep qel.ini elsewhere and empty it (: > qel.ini) to "
              "go on\n",
-         complete_settings, "qel.ini\nqel.ini.old\n"},
+         .settings = complete_settings,
+         .files = "qel.ini\nqel.ini.old\n"},
     };
     return table;
 }

@@ -166,12 +166,25 @@ TEST(Settings, TheDestinationIsClosedOnceAfterTheScreenIsUpToDate) {
         std::string errors;
     };
     const Case cases[] = {
-        {"a complete run", "1" + later_answers, 0, exit_complete, "This concludes the QEL.INI file creation process.\n",
-         ""},
-        {"the input ends", "1 1000", 0, exit_input_ended, "(Example 3) : \n",
-         "qelini: input ended before the dialogue was complete; qel.ini holds only the answers given so far\n"},
-        {"the third record is refused", "1" + later_answers, 3, exit_settings_failed, "(Example 3) : \n",
-         "qelini: writing qel.ini failed at the lagtimeout record; the dialogue is stopped\n"},
+        {.name = "a complete run",
+         .typed = "1" + later_answers,
+         .refused_at = 0,
+         .status = exit_complete,
+         .shown_last = "This concludes the QEL.INI file creation process.\n",
+         .errors = ""},
+        {.name = "the input ends",
+         .typed = "1 1000",
+         .refused_at = 0,
+         .status = exit_input_ended,
+         .shown_last = "(Example 3) : \n",
+         .errors =
+             "qelini: input ended before the dialogue was complete; qel.ini holds only the answers given so far\n"},
+        {.name = "the third record is refused",
+         .typed = "1" + later_answers,
+         .refused_at = 3,
+         .status = exit_settings_failed,
+         .shown_last = "(Example 3) : \n",
+         .errors = "qelini: writing qel.ini failed at the lagtimeout record; the dialogue is stopped\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
