@@ -104,7 +104,7 @@ public:
         int status = 0;
         waitpid(child_, &status, 0);
         child_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return testing::status_of(status);
     }
     ~Holder() {
         if (child_ > 0) {
@@ -330,7 +330,7 @@ CmdRun run_through_cmd(const std::string& redirections, const std::function<void
     int status = 0;
     waitpid(child, &status, 0);
     CmdRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.status = testing::status_of(status);
     run.output = slurp(work / "stdout");
     run.errors = testing::with_directory_shown(slurp(work / "stderr"), dir);
     run.settings = testing::with_directory_shown(slurp(dir / "qel.ini"), dir);

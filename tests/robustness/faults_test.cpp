@@ -922,7 +922,7 @@ int run_quietly_in(const fs::path& directory, const fs::path& errors = "/dev/nul
     }
     int status = 0;
     waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return testing::status_of(status);
 }
 
 TEST(OverlappingRuns, TheSecondIsRefusedAndTheFirstKeepsItsRecords) {
@@ -974,7 +974,7 @@ TEST(OverlappingRuns, StartedTogetherNeverEndWithSuccessAndNoFile) {
         for (int i = 0; i < 2; ++i) {
             int status = 0;
             waitpid(runs[i], &status, 0);
-            statuses[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            statuses[i] = testing::status_of(status);
         }
         const bool file = fs::exists(dir / "qel.ini");
         for (const int status : statuses) {

@@ -166,7 +166,7 @@ Entry entry_of(const fs::path& path) {
 
 BinaryRun collect(const fs::path& work, int wait_status, const rusage& usage) {
     BinaryRun run;
-    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    run.status = status_of(wait_status);
     run.output = slurp(work / "stdout");
     run.errors = slurp(work / "stderr");
     const fs::path run_dir = work / "run";
@@ -184,6 +184,10 @@ BinaryRun collect(const fs::path& work, int wait_status, const rusage& usage) {
 }
 
 }  // namespace
+
+int status_of(int wait_status) {
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
 
 std::string with_directory_shown(std::string text, const fs::path& run_dir) {
     std::string windows_form = "Z:" + run_dir.string();
@@ -242,7 +246,7 @@ namespace {
     }
     int status = 0;
     waitpid(job, &status, 0);
-    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    _exit(status_of(status));
 }
 
 }  // namespace

@@ -18,7 +18,7 @@ enum class Entry { absent, file, directory, link, device, other };
 
 // What one run of the built qelini binary did, in a fresh empty directory.
 struct BinaryRun {
-    int status = -1;  // exit status, or 128 + signal number
+    int status = -1;  // as status_of() gives it
     std::string output;
     std::string errors;    // the run directory's path in it shown as {dir}
     std::string settings;  // qel.ini afterwards, when it is a file; else empty
@@ -77,6 +77,10 @@ struct RunOptions {
 struct RunSkipped : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
+
+// A child's wait status as a shell reports it: the exit status, or 128 plus
+// the number of the signal that ended it.
+int status_of(int wait_status);
 
 // `text` with the run directory `run_dir` shown as {dir}, whether the
 // program names it as Linux does or, under wine, as Windows does (on drive
