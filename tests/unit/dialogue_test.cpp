@@ -40,7 +40,7 @@ TEST(GameMode, AnyOtherCharacterStartsTheOwnValuesOnAClearedScreen) {
     for (const char choice : {'7', 'x', '-', '3', '/', '\x80', '\xff'}) {
         const auto run = run_in_memory(std::string(1, choice) + accepted_pass + later_answers);
         EXPECT_EQ(run.status, exit_complete);
-        EXPECT_EQ(run.records, "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n" + later_records)
+        EXPECT_EQ(run.records, testing::accepted_records + later_records)
             << "choice code " << static_cast<int>(static_cast<unsigned char>(choice));
         EXPECT_EQ(after_menu(run.output).rfind(std::string(24, '\n') + "Grizzle[KNX]", 0), 0U);
     }
