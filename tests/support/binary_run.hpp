@@ -137,6 +137,8 @@ public:
     BinaryRun stop_with(int signal_number);
 
 private:
+    // By pointer, so that this header needs no GoogleTest: the golden runner
+    // links none.
     std::unique_ptr<TemporaryDirectory> work_;
     int input_ = -1;
     int child_ = -1;
