@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,23 +24,24 @@
 #include "file_bytes.hpp"
 #include "first_difference.hpp"
 #include "line_ends.hpp"
+#include "refusal.hpp"
 #include "sample_answers.hpp"
+#include "temporary_directory.hpp"
 
 namespace qelini {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::broken_off_settings;
+using testing::complete_settings;
+using testing::preset_answers;
+using testing::preset_records;
 using testing::put;
+using testing::refused;
 using testing::RunOptions;
 using testing::slurp;
 using testing::with_crlf;
 
-const std::string answers = "1" + testing::later_answers;
-const std::string records = "gamemode 1\n" + testing::later_records;
-// What an earlier complete run left, and what a broken-off one leaves.
-const std::string complete = "gamemode 2\n" + testing::later_records;
-const std::string broken_off = "gamemode 1\nlagpeak 800\n";
-const std::string refused = "qelini: cannot create qel.ini in {dir}: ";
 // One byte more than any settings file.
 const std::string oversized(1048577, 'x');
 // What a refused run shows on the console.
@@ -104,7 +104,7 @@ public:
         int status = 0;
         waitpid(child_, &status, 0);
         child_ = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return testing::status_of(status);
     }
     ~Holder() {
         if (child_ > 0) {
@@ -140,47 +140,86 @@ struct Row {
 
 const std::vector<Row>& rows() {
     static const std::vector<Row> table = {
-        {"qel_ini_being_written_by_another_run", nullptr, Held::settings_by_a_run, false, "",
-         refused + "Device or resource busy\n", with_crlf(records), "qel.ini\n"},
-        {"qel_ini_open_for_writing_in_another_program", nullptr, Held::settings_by_a_program, false, "",
-         refused + "Device or resource busy\n", "", "qel.ini\n"},
-        {"qel_ini_over_1_mib", [](const fs::path& dir) { put(dir / "qel.ini", oversized); }, Held::nothing, false, "",
-         refused +
+        {.name = "qel_ini_being_written_by_another_run",
+         .arrange = nullptr,
+         .held = Held::settings_by_a_run,
+         .unprivileged = false,
+         .setup = "",
+         .errors = refused + "Device or resource busy\n",
+         .settings = with_crlf(preset_records),
+         .files = "qel.ini\n"},
+        {.name = "qel_ini_open_for_writing_in_another_program",
+         .arrange = nullptr,
+         .held = Held::settings_by_a_program,
+         .unprivileged = false,
+         .setup = "",
+         .errors = refused + "Device or resource busy\n",
+         .settings = "",
+         .files = "qel.ini\n"},
+        {.name = "qel_ini_over_1_mib",
+         .arrange = [](const fs::path& dir) { put(dir / "qel.ini", oversized); },
+         .held = Held::nothing,
+         .unprivileged = false,
+         .setup = "",
+         .errors =
+             refused +
              "it is 1048577 bytes long, more than any settings file (1048576 bytes at most), so it is neither copied "
              "nor emptied; keep qel.ini elsewhere and empty it (: > qel.ini) to go on\n",
-         oversized, "qel.ini\n"},
+         .settings = oversized,
+         .files = "qel.ini\n"},
         // Root may write a read-only file under wine: the run is nobody's.
-        {"a_read_only_qel_ini", nullptr, Held::nothing, true, "printf 'old\\n' > qel.ini; chmod 444 qel.ini",
-         refused + "Permission denied\n", "old\n", "qel.ini\n"},
-        {"a_directory_named_qel_ini_old",
-         [](const fs::path& dir) {
-             put(dir / "qel.ini", complete);
-             fs::create_directory(dir / "qel.ini.old");
-         },
-         Held::nothing, false, "",
-         refused +
+        {.name = "a_read_only_qel_ini",
+         .arrange = nullptr,
+         .held = Held::nothing,
+         .unprivileged = true,
+         .setup = "printf 'old\\n' > qel.ini; chmod 444 qel.ini",
+         .errors = refused + "Permission denied\n",
+         .settings = "old\n",
+         .files = "qel.ini\n"},
+        {.name = "a_directory_named_qel_ini_old",
+         .arrange =
+             [](const fs::path& dir) {
+                 put(dir / "qel.ini", complete_settings);
+                 fs::create_directory(dir / "qel.ini.old");
+             },
+         .held = Held::nothing,
+         .unprivileged = false,
+         .setup = "",
+         .errors =
+             refused +
              "what it holds cannot be kept in qel.ini.old (Permission denied), so it is left as it was; free some "
              "space, move what is in the way of qel.ini.old, or keep qel.ini elsewhere and empty it (: > qel.ini) to "
              "go on\n",
-         complete, "qel.ini\nqel.ini.old\n"},
-        {"a_directory_named_qel_ini_partial",
-         [](const fs::path& dir) {
-             put(dir / "qel.ini", broken_off);
-             fs::create_directory(dir / "qel.ini.partial");
-         },
-         Held::nothing, false, "",
-         refused +
+         .settings = complete_settings,
+         .files = "qel.ini\nqel.ini.old\n"},
+        {.name = "a_directory_named_qel_ini_partial",
+         .arrange =
+             [](const fs::path& dir) {
+                 put(dir / "qel.ini", broken_off_settings);
+                 fs::create_directory(dir / "qel.ini.partial");
+             },
+         .held = Held::nothing,
+         .unprivileged = false,
+         .setup = "",
+         .errors =
+             refused +
              "what it holds cannot be kept in qel.ini.partial (Permission denied), so it is left as it was; free "
              "some space, move what is in the way of qel.ini.partial, or keep qel.ini elsewhere and empty it (: > "
              "qel.ini) to go on\n",
-         broken_off, "qel.ini\nqel.ini.partial\n"},
-        {"qel_ini_old_open_for_writing_in_another_program", [](const fs::path& dir) { put(dir / "qel.ini", complete); },
-         Held::old_settings_by_a_program, false, "",
-         refused +
+         .settings = broken_off_settings,
+         .files = "qel.ini\nqel.ini.partial\n"},
+        {.name = "qel_ini_old_open_for_writing_in_another_program",
+         .arrange = [](const fs::path& dir) { put(dir / "qel.ini", complete_settings); },
+         .held = Held::old_settings_by_a_program,
+         .unprivileged = false,
+         .setup = "",
+         .errors =
+             refused +
              "what it holds cannot be kept in qel.ini.old (Permission denied), so it is left as it was; free some "
              "space, move what is in the way of qel.ini.old, or keep qel.ini elsewhere and empty it (: > qel.ini) to "
              "go on\n",
-         complete, "qel.ini\nqel.ini.old\n"},
+         .settings = complete_settings,
+         .files = "qel.ini\nqel.ini.old\n"},
     };
     return table;
 }
@@ -238,12 +277,12 @@ TEST_P(WindowsRefusals, LeaveEverythingAsItWasWithTheRightMessage) {
     // then complete in it, untouched by the refused run.
     options.inspect = [&](const fs::path&) {
         if (holder) {
-            holder_status = holder->release(row.held == Held::settings_by_a_run ? answers : "");
+            holder_status = holder->release(row.held == Held::settings_by_a_run ? preset_answers : "");
         }
     };
     testing::BinaryRun run;
     try {
-        run = testing::run_binary(answers, options);
+        run = testing::run_binary(preset_answers, options);
     } catch (const testing::RunSkipped& skipped) {
         GTEST_SKIP() << skipped.what();
     }
@@ -269,11 +308,7 @@ struct CmdRun {
 };
 
 CmdRun run_through_cmd(const std::string& redirections, const std::function<void(const fs::path&)>& arrange) {
-    std::string pattern = (fs::temp_directory_path() / "qelini-cmd-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    const fs::path work = pattern;
+    const testing::TemporaryDirectory work("qelini-cmd");
     const fs::path dir = work / "run";
     fs::create_directory(dir);
     fs::copy_file(testing::program_command().back(), dir / "qelini.exe");
@@ -295,26 +330,11 @@ CmdRun run_through_cmd(const std::string& redirections, const std::function<void
     int status = 0;
     waitpid(child, &status, 0);
     CmdRun run;
-    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    run.status = testing::status_of(status);
     run.output = slurp(work / "stdout");
-    run.errors = slurp(work / "stderr");
-    run.settings = slurp(dir / "qel.ini");
-    std::string shown = "Z:" + dir.string();
-    std::replace(shown.begin(), shown.end(), '/', '\\');
-    for (std::string* text : {&run.errors, &run.settings}) {
-        for (auto at = text->find(shown); at != std::string::npos; at = text->find(shown, at)) {
-            text->replace(at, shown.size(), "{dir}");
-        }
-    }
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    for (const auto& name : names) {
-        run.files += name + "\n";
-    }
-    fs::remove_all(work);
+    run.errors = testing::with_directory_shown(slurp(work / "stderr"), dir);
+    run.settings = testing::with_directory_shown(slurp(dir / "qel.ini"), dir);
+    run.files = testing::names_in(dir);
     return run;
 }
 
@@ -326,7 +346,7 @@ TEST(WindowsStandardStreams, QelIniRedirectedByCmdIsRefused) {
         GTEST_SKIP() << "needs the Windows build under wine (ctest --preset windows)";
     }
     const std::string refusal = with_crlf(refused + "Device or resource busy\n");
-    const auto answers_file = [](const fs::path& dir) { put(dir / "answers.txt", answers); };
+    const auto answers_file = [](const fs::path& dir) { put(dir / "answers.txt", preset_answers); };
     {
         SCOPED_TRACE("qelini.exe < answers.txt > qel.ini");
         const CmdRun run = run_through_cmd("< answers.txt > qel.ini", answers_file);
@@ -347,11 +367,12 @@ TEST(WindowsStandardStreams, QelIniRedirectedByCmdIsRefused) {
     }
     {
         SCOPED_TRACE("qelini.exe < qel.ini");
-        const CmdRun run = run_through_cmd("< qel.ini", [](const fs::path& dir) { put(dir / "qel.ini", answers); });
+        const CmdRun run =
+            run_through_cmd("< qel.ini", [](const fs::path& dir) { put(dir / "qel.ini", preset_answers); });
         EXPECT_EQ(run.status, 255);
         EXPECT_EQ(run.output, refused_console());
         EXPECT_EQ(run.errors, refusal);
-        EXPECT_EQ(run.settings, answers);
+        EXPECT_EQ(run.settings, preset_answers);
         EXPECT_EQ(run.files, "qel.ini\nqelini.exe\n");
     }
 }

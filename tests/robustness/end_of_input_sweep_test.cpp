@@ -25,7 +25,7 @@ struct Stream {
 };
 
 const Stream streams[] = {
-    {"preset", "1" + testing::later_answers},
+    {"preset", testing::preset_answers},
     {"custom with one rejected pass",
      "x\n1000ms\n100\n1.125\n0.875\nok\n0\n2000\n150\n1.5d1\nabc\ngo\n1\n1000\n2."
      "5\n60\n0\n10\n5\nyes\n1\n0\n1\n1\n0\n"},
@@ -94,25 +94,22 @@ TEST(EndOfInputSweep, StandardErrorForEveryKindOfEarlierFile) {
         model::Earlier earlier;
     };
     const std::string complete = "gamemode 0\n" + testing::later_records;
-    const std::string edited =
-        "noqelhelp\t0\r\n" + testing::later_records.substr(0, testing::later_records.rfind("noqelhelp"));
+    const std::string edited = "noqelhelp\t0\r\n" + testing::later_records_before_the_last;
     const Kind kinds[] = {
         {"none", {}},
         {"empty", {true, "", false}},
         {"complete", {true, complete, false}},
         {"complete, edited by hand", {true, edited, true}},
-        {"incomplete", {true, "gamemode 1\nlagpeak 800\n", false}},
-        {"incomplete beside an old copy", {true, "gamemode 1\nlagpeak 800\n", true}},
+        {"incomplete", {true, testing::broken_off_settings, false}},
+        {"incomplete beside an old copy", {true, testing::broken_off_settings, true}},
         {"one key without its separator",
-         {true,
-          "gamemode 0\n" + testing::later_records.substr(0, testing::later_records.rfind("noqelhelp")) + "noqelhelp\n",
-          false}},
+         {true, "gamemode 0\n" + testing::later_records_before_the_last + "noqelhelp\n", false}},
     };
     const std::string inputs[] = {
-        "1" + testing::later_answers,
+        testing::preset_answers,
         "1 1000 3.5 60",
         std::string("x 1000 100 1.25 1.25 ok 1 1000\0 3", 33),
-        "1" + testing::later_answers + " left over",
+        testing::preset_answers + " left over",
     };
     for (const Kind& kind : kinds) {
         SCOPED_TRACE(kind.name);

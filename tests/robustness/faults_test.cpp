@@ -28,8 +28,10 @@
 
 #include "binary_run.hpp"
 #include "file_bytes.hpp"
+#include "refusal.hpp"
 #include "repetition.hpp"
 #include "sample_answers.hpp"
+#include "temporary_directory.hpp"
 
 namespace qelini {
 namespace {
@@ -41,16 +43,17 @@ using testing::answers_from;
 using testing::InteractiveRun;
 using testing::later_answers;
 using testing::later_records;
+using testing::preset_answers;
+using testing::preset_records;
+using testing::refused;
 using testing::run_binary;
 using testing::RunOptions;
 using testing::slurp;
 using Input = RunOptions::Input;
 using Output = RunOptions::Output;
 
-const std::string preset_answers = "1" + later_answers;
 // The later answers after the one to lagpeak.
 const std::string after_lagpeak = answers_from(later_answers, 1);
-const std::string preset_records = "gamemode 1\n" + later_records;
 const std::string custom_answers = "x" + accepted_pass + later_answers;
 const std::string custom_records = accepted_records + later_records;
 const std::string banner =
@@ -70,17 +73,7 @@ void write_old_settings(const fs::path& dir) { std::ofstream(dir / "qel.ini") <<
 
 // A directory of the test's own, outside the run directory, for the targets
 // of links and other things the program must leave alone or write.
-struct Outside {
-    Outside() {
-        std::string pattern = (fs::temp_directory_path() / "qelini-outside-XXXXXX").string();
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("mkdtemp failed");
-        }
-        dir = pattern;
-    }
-    ~Outside() { fs::remove_all(dir); }
-    fs::path dir;
-};
+using Outside = testing::TemporaryDirectory;
 
 // Records of rejected passes, as `yes`-like input makes them without end.
 std::string passes_records(std::size_t passes) { return testing::repeated(accepted_records, passes); }
@@ -116,12 +109,11 @@ std::string wrote_block_failed(const std::string& key, std::size_t from, const s
            std::to_string(from) + "): " + why + "; the dialogue is stopped\n";
 }
 
-const std::string refused = "qelini: cannot create qel.ini in {dir}: ";
 const std::string precious = "precious\n";
 
 // A root-only file outside the run directory, which no run may touch.
 fs::path root_only_file(Outside& outside) {
-    const fs::path secret = outside.dir / "secret";
+    const fs::path secret = outside.path() / "secret";
     std::ofstream(secret) << precious;
     fs::permissions(secret, fs::perms::owner_read | fs::perms::owner_write);
     return secret;
@@ -137,8 +129,8 @@ void give_away(const fs::path& path, const testing::Account& account) {
 }
 
 // A descriptor number kept in a file of the outside directory, for checks.
-void keep_descriptor(Outside& outside, const char* name, int fd) { std::ofstream(outside.dir / name) << fd; }
-int kept_descriptor(Outside& outside, const char* name) { return std::stoi(slurp(outside.dir / name)); }
+void keep_descriptor(Outside& outside, const char* name, int fd) { std::ofstream(outside.path() / name) << fd; }
+int kept_descriptor(Outside& outside, const char* name) { return std::stoi(slurp(outside.path() / name)); }
 
 // Makes a device node, or skips the row where this machine allows none.
 void make_device(const fs::path& path, mode_t kind, unsigned major, unsigned minor) {
@@ -200,385 +192,579 @@ std::vector<Fault> faults() {
     const std::string file_size_records = long_passes_records(100);
     return {
         // Console streams.
-        {"standard output closed, preset", [](RunOptions& o, Outside&) { o.output = Output::closed; }, preset_answers,
-         0, preset_records, ""},
-        {"standard output closed, custom", [](RunOptions& o, Outside&) { o.output = Output::closed; }, custom_answers,
-         0, custom_records, ""},
-        {"standard output on /dev/full, preset", [](RunOptions& o, Outside&) { o.output = Output::device_full; },
-         preset_answers, 0, preset_records, ""},
-        {"standard output on /dev/full, custom", [](RunOptions& o, Outside&) { o.output = Output::device_full; },
-         custom_answers, 0, custom_records, ""},
-        {"standard output a pipe nobody reads", [](RunOptions& o, Outside&) { o.output = Output::broken_pipe; },
-         custom_answers, 0, custom_records, ""},
-        {"standard error closed", [](RunOptions& o, Outside&) { o.errors_closed = true; }, "1 1000", 1,
-         "gamemode 1\nlagpeak 1000\n", ""},
-        {"every standard stream closed",
-         [](RunOptions& o, Outside&) {
-             o.input = Input::closed;
-             o.output = Output::closed;
-             o.errors_closed = true;
-         },
-         preset_answers, 1, "", ""},
-        {"standard input closed", [](RunOptions& o, Outside&) { o.input = Input::closed; }, "", 1, "",
-         input_ended + " (cannot read standard input: Bad file descriptor)" + answers_kept},
-        {"standard input a directory", [](RunOptions& o, Outside&) { o.input = Input::directory; }, "", 1, "",
-         input_ended + " (cannot read standard input: Is a directory)" + answers_kept},
-        {"standard input the terminal of a background job",
-         [](RunOptions& o, Outside&) { o.input = Input::background_terminal; }, "", 1, "",
-         input_ended + " (cannot read standard input: Input/output error)" + answers_kept},
-        {"standard input a non-blocking pipe, empty for a while",
-         [](RunOptions& o, Outside&) { o.input = Input::nonblocking_pipe; }, custom_answers, 0, custom_records, ""},
-        {"a word longer than the answer word", [](RunOptions&, Outside&) {}, "1 " + cut_word + after_lagpeak, 0,
-         "gamemode 1\nlagpeak " + std::string(255, 'a') + "\n" + later_records.substr(later_records.find("lagtimeout")),
-         "qelini: the answer to lagpeak was 300 bytes long; only its first 255 are written\n"
-         "qelini: the answer to lagpeak, \"" +
-             std::string(255, 'a') + "\", is written as typed; the question asks for a number\n"},
+        {.name = "standard output closed, preset",
+         .arrange = [](RunOptions& o, Outside&) { o.output = Output::closed; },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = preset_records,
+         .errors = ""},
+        {.name = "standard output closed, custom",
+         .arrange = [](RunOptions& o, Outside&) { o.output = Output::closed; },
+         .typed = custom_answers,
+         .status = 0,
+         .settings = custom_records,
+         .errors = ""},
+        {.name = "standard output on /dev/full, preset",
+         .arrange = [](RunOptions& o, Outside&) { o.output = Output::device_full; },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = preset_records,
+         .errors = ""},
+        {.name = "standard output on /dev/full, custom",
+         .arrange = [](RunOptions& o, Outside&) { o.output = Output::device_full; },
+         .typed = custom_answers,
+         .status = 0,
+         .settings = custom_records,
+         .errors = ""},
+        {.name = "standard output a pipe nobody reads",
+         .arrange = [](RunOptions& o, Outside&) { o.output = Output::broken_pipe; },
+         .typed = custom_answers,
+         .status = 0,
+         .settings = custom_records,
+         .errors = ""},
+        {.name = "standard error closed",
+         .arrange = [](RunOptions& o, Outside&) { o.errors_closed = true; },
+         .typed = "1 1000",
+         .status = 1,
+         .settings = "gamemode 1\nlagpeak 1000\n",
+         .errors = ""},
+        {.name = "every standard stream closed",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.input = Input::closed;
+                 o.output = Output::closed;
+                 o.errors_closed = true;
+             },
+         .typed = preset_answers,
+         .status = 1,
+         .settings = "",
+         .errors = ""},
+        {.name = "standard input closed",
+         .arrange = [](RunOptions& o, Outside&) { o.input = Input::closed; },
+         .typed = "",
+         .status = 1,
+         .settings = "",
+         .errors = input_ended + " (cannot read standard input: Bad file descriptor)" + answers_kept},
+        {.name = "standard input a directory",
+         .arrange = [](RunOptions& o, Outside&) { o.input = Input::directory; },
+         .typed = "",
+         .status = 1,
+         .settings = "",
+         .errors = input_ended + " (cannot read standard input: Is a directory)" + answers_kept},
+        {.name = "standard input the terminal of a background job",
+         .arrange = [](RunOptions& o, Outside&) { o.input = Input::background_terminal; },
+         .typed = "",
+         .status = 1,
+         .settings = "",
+         .errors = input_ended + " (cannot read standard input: Input/output error)" + answers_kept},
+        {.name = "standard input a non-blocking pipe, empty for a while",
+         .arrange = [](RunOptions& o, Outside&) { o.input = Input::nonblocking_pipe; },
+         .typed = custom_answers,
+         .status = 0,
+         .settings = custom_records,
+         .errors = ""},
+        {.name = "a word longer than the answer word",
+         .arrange = [](RunOptions&, Outside&) {},
+         .typed = "1 " + cut_word + after_lagpeak,
+         .status = 0,
+         .settings = "gamemode 1\nlagpeak " + std::string(255, 'a') + "\n" +
+                     later_records.substr(later_records.find("lagtimeout")),
+         .errors = "qelini: the answer to lagpeak was 300 bytes long; only its first 255 are written\n"
+                   "qelini: the answer to lagpeak, \"" +
+                   std::string(255, 'a') + "\", is written as typed; the question asks for a number\n"},
 
         // The settings file shares a descriptor with the console.
-        {"standard output is qel.ini", [](RunOptions& o, Outside&) { o.output = Output::settings_file; },
-         preset_answers, 255, banner + "Error creating the QEL.INI file!!\n",
-         "qelini: cannot create qel.ini in {dir}: it is also the program's standard output\n"},
-        {"standard error is qel.ini", [](RunOptions& o, Outside&) { o.errors_to_settings_file = true; }, preset_answers,
-         255, "qelini: cannot create qel.ini in {dir}: it is also the program's standard error\n", ""},
+        {.name = "standard output is qel.ini",
+         .arrange = [](RunOptions& o, Outside&) { o.output = Output::settings_file; },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = banner + "Error creating the QEL.INI file!!\n",
+         .errors = refused + "it is also the program's standard output\n"},
+        {.name = "standard error is qel.ini",
+         .arrange = [](RunOptions& o, Outside&) { o.errors_to_settings_file = true; },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = refused + "it is also the program's standard error\n",
+         .errors = ""},
 
         // Links, FIFOs, another run.
-        {"a link planted by another user",
-         [](RunOptions& o, Outside& outside) {
-             std::ofstream(outside.dir / "target") << "precious\n";
-             o.setup_as_nobody = true;
-             o.setup = "ln -s '" + (outside.dir / "target").string() + "' qel.ini";
-         },
-         preset_answers, 255, std::nullopt,
-         "qelini: cannot create qel.ini in {dir}: it is a symbolic link that belongs to another user (uid 65534); it "
-         "is "
-         "not followed\n",
-         [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.dir / "target"), "precious\n"); }},
-        {"a dangling link planted by another user",
-         [](RunOptions& o, Outside& outside) {
-             o.setup_as_nobody = true;
-             o.setup = "ln -s '" + (outside.dir / "created").string() + "' qel.ini";
-         },
-         preset_answers, 255, std::nullopt,
-         "qelini: cannot create qel.ini in {dir}: it is a symbolic link that belongs to another user (uid 65534); it "
-         "is "
-         "not followed\n",
-         [](const testing::BinaryRun&, Outside& outside) { EXPECT_FALSE(fs::exists(outside.dir / "created")); }},
-        {"the admin's own link",
-         [](RunOptions& o, Outside& outside) {
-             write_old_settings(outside.dir);
-             fs::rename(outside.dir / "qel.ini", outside.dir / "target");
-             o.setup = "ln -s '" + (outside.dir / "target").string() + "' qel.ini";
-         },
-         preset_answers, 0, std::nullopt,
-         "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n",
-         [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.dir / "target"), preset_records); }},
-        {"the admin's own dangling link",
-         [](RunOptions& o, Outside& outside) { o.setup = "ln -s '" + (outside.dir / "new").string() + "' qel.ini"; },
-         preset_answers, 0, std::nullopt, "",
-         [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.dir / "new"), preset_records); }},
-        {"a FIFO nobody reads", [](RunOptions& o, Outside&) { o.setup = "mkfifo qel.ini"; }, preset_answers, 255,
-         std::nullopt, "qelini: cannot create qel.ini in {dir}: it is a FIFO that nobody reads\n"},
-        {"a FIFO with a reader",
-         [](RunOptions& o, Outside& outside) {
-             o.prepare = [&outside](const fs::path& run_dir) {
-                 mkfifo((run_dir / "qel.ini").c_str(), 0600);
-                 // Read and write, so that the reader never sees an end.
-                 const int reader = open((run_dir / "qel.ini").c_str(), O_RDWR | O_NONBLOCK);
-                 std::ofstream(outside.dir / "reader") << reader;
-             };
-         },
-         preset_answers, 0, std::nullopt, "",
-         [](const testing::BinaryRun&, Outside& outside) {
-             const int reader = std::stoi(slurp(outside.dir / "reader"));
-             char bytes[8192];
-             const ssize_t n = read(reader, bytes, sizeof bytes);
-             close(reader);
-             EXPECT_EQ(std::string(bytes, n > 0 ? static_cast<std::size_t>(n) : 0U), preset_records);
-         }},
-        {"a lock held by another process",
-         [](RunOptions& o, Outside& outside) {
-             o.prepare = [&outside](const fs::path& run_dir) {
-                 std::ofstream(run_dir / "qel.ini") << "gamemode 0\n";
-                 const int other = open((run_dir / "qel.ini").c_str(), O_WRONLY);
-                 flock(other, LOCK_EX);
-                 std::ofstream(outside.dir / "other") << other;
-             };
-         },
-         preset_answers, 255, "gamemode 0\n",
-         "qelini: cannot create qel.ini in {dir}: a lock is held on it by another process\n",
-         [](const testing::BinaryRun&, Outside& outside) { close(std::stoi(slurp(outside.dir / "other"))); }},
+        {.name = "a link planted by another user",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 std::ofstream(outside.path() / "target") << "precious\n";
+                 o.setup_as_nobody = true;
+                 o.setup = "ln -s '" + (outside.path() / "target").string() + "' qel.ini";
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused + "it is a symbolic link that belongs to another user (uid 65534); it "
+                             "is "
+                             "not followed\n",
+         .check = [](const testing::BinaryRun&,
+                     Outside& outside) { EXPECT_EQ(slurp(outside.path() / "target"), "precious\n"); }},
+        {.name = "a dangling link planted by another user",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 o.setup_as_nobody = true;
+                 o.setup = "ln -s '" + (outside.path() / "created").string() + "' qel.ini";
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused + "it is a symbolic link that belongs to another user (uid 65534); it "
+                             "is "
+                             "not followed\n",
+         .check = [](const testing::BinaryRun&,
+                     Outside& outside) { EXPECT_FALSE(fs::exists(outside.path() / "created")); }},
+        {.name = "the admin's own link",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 write_old_settings(outside.path());
+                 fs::rename(outside.path() / "qel.ini", outside.path() / "target");
+                 o.setup = "ln -s '" + (outside.path() / "target").string() + "' qel.ini";
+             },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = std::nullopt,
+         .errors =
+             "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n",
+         .check = [](const testing::BinaryRun&,
+                     Outside& outside) { EXPECT_EQ(slurp(outside.path() / "target"), preset_records); }},
+        {.name = "the admin's own dangling link",
+         .arrange = [](RunOptions& o,
+                       Outside& outside) { o.setup = "ln -s '" + (outside.path() / "new").string() + "' qel.ini"; },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = std::nullopt,
+         .errors = "",
+         .check = [](const testing::BinaryRun&,
+                     Outside& outside) { EXPECT_EQ(slurp(outside.path() / "new"), preset_records); }},
+        {.name = "a FIFO nobody reads",
+         .arrange = [](RunOptions& o, Outside&) { o.setup = "mkfifo qel.ini"; },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused + "it is a FIFO that nobody reads\n"},
+        {.name = "a FIFO with a reader",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 o.prepare = [&outside](const fs::path& run_dir) {
+                     mkfifo((run_dir / "qel.ini").c_str(), 0600);
+                     // Read and write, so that the reader never sees an end.
+                     const int reader = open((run_dir / "qel.ini").c_str(), O_RDWR | O_NONBLOCK);
+                     std::ofstream(outside.path() / "reader") << reader;
+                 };
+             },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = std::nullopt,
+         .errors = "",
+         .check =
+             [](const testing::BinaryRun&, Outside& outside) {
+                 const int reader = std::stoi(slurp(outside.path() / "reader"));
+                 char bytes[8192];
+                 const ssize_t n = read(reader, bytes, sizeof bytes);
+                 close(reader);
+                 EXPECT_EQ(std::string(bytes, n > 0 ? static_cast<std::size_t>(n) : 0U), preset_records);
+             }},
+        {.name = "a lock held by another process",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 o.prepare = [&outside](const fs::path& run_dir) {
+                     std::ofstream(run_dir / "qel.ini") << "gamemode 0\n";
+                     const int other = open((run_dir / "qel.ini").c_str(), O_WRONLY);
+                     flock(other, LOCK_EX);
+                     std::ofstream(outside.path() / "other") << other;
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = "gamemode 0\n",
+         .errors = refused + "a lock is held on it by another process\n",
+         .check = [](const testing::BinaryRun&,
+                     Outside& outside) { close(std::stoi(slurp(outside.path() / "other"))); }},
 
         // A link is followed only when neither it nor its directory is
         // another account's.
-        {"a link chain through a directory another user owns",
-         [](RunOptions& o, Outside& outside) {
-             const auto account = testing::unprivileged_account();
-             const fs::path secret = root_only_file(outside);
-             fs::create_directory(outside.dir / "shared");
-             fs::create_symlink(secret, outside.dir / "shared" / "next");
-             give_away(outside.dir / "shared" / "next", account);
-             o.setup = "ln -s '" + (outside.dir / "shared" / "next").string() + "' qel.ini";
-         },
-         preset_answers, 255, std::nullopt,
-         refused + "it leads through the symbolic link {outside}/shared/next, which belongs to another user (uid "
+        {.name = "a link chain through a directory another user owns",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 const auto account = testing::unprivileged_account();
+                 const fs::path secret = root_only_file(outside);
+                 fs::create_directory(outside.path() / "shared");
+                 fs::create_symlink(secret, outside.path() / "shared" / "next");
+                 give_away(outside.path() / "shared" / "next", account);
+                 o.setup = "ln -s '" + (outside.path() / "shared" / "next").string() + "' qel.ini";
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused +
+                   "it leads through the symbolic link {outside}/shared/next, which belongs to another user (uid "
                    "65534); it is not followed\n",
-         [](const testing::BinaryRun& run, Outside& outside) {
-             expect_untouched(outside.dir / "secret");
-             EXPECT_EQ(run.files, "qel.ini\n");
-         }},
-        {"a root link in a directory another user owns, on the way",
-         [](RunOptions& o, Outside& outside) {
-             const auto account = testing::unprivileged_account();
-             const fs::path secret = root_only_file(outside);
-             fs::create_directory(outside.dir / "shared");
-             fs::create_symlink(secret, outside.dir / "shared" / "next");
-             give_away(outside.dir / "shared", account);
-             o.setup = "ln -s '" + (outside.dir / "shared" / "next").string() + "' qel.ini";
-         },
-         preset_answers, 255, std::nullopt,
-         refused + "it leads through the symbolic link {outside}/shared/next, in a directory that another user can "
+         .check =
+             [](const testing::BinaryRun& run, Outside& outside) {
+                 expect_untouched(outside.path() / "secret");
+                 EXPECT_EQ(run.files, "qel.ini\n");
+             }},
+        {.name = "a root link in a directory another user owns, on the way",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 const auto account = testing::unprivileged_account();
+                 const fs::path secret = root_only_file(outside);
+                 fs::create_directory(outside.path() / "shared");
+                 fs::create_symlink(secret, outside.path() / "shared" / "next");
+                 give_away(outside.path() / "shared", account);
+                 o.setup = "ln -s '" + (outside.path() / "shared" / "next").string() + "' qel.ini";
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused +
+                   "it leads through the symbolic link {outside}/shared/next, in a directory that another user can "
                    "change ({outside}/shared, owned by uid 65534); it is not followed\n",
-         [](const testing::BinaryRun&, Outside& outside) { expect_untouched(outside.dir / "secret"); }},
-        {"a root link moved into the game directory",
-         [](RunOptions& o, Outside& outside) {
-             const fs::path secret = root_only_file(outside);
-             o.setup_as_nobody = true;
-             o.setup = "true";
-             o.prepare = [secret](const fs::path& run_dir) { fs::create_symlink(secret, run_dir / "qel.ini"); };
-         },
-         preset_answers, 255, std::nullopt,
-         refused + "it is a symbolic link in a directory that another user can change (the current directory, "
+         .check = [](const testing::BinaryRun&, Outside& outside) { expect_untouched(outside.path() / "secret"); }},
+        {.name = "a root link moved into the game directory",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 const fs::path secret = root_only_file(outside);
+                 o.setup_as_nobody = true;
+                 o.setup = "true";
+                 o.prepare = [secret](const fs::path& run_dir) { fs::create_symlink(secret, run_dir / "qel.ini"); };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused +
+                   "it is a symbolic link in a directory that another user can change (the current directory, "
                    "owned by uid 65534); it is not followed\n",
-         [](const testing::BinaryRun&, Outside& outside) { expect_untouched(outside.dir / "secret"); }},
-        {"a link of root's followed by an unprivileged run",
-         [](RunOptions& o, Outside& outside) {
-             const auto account = testing::unprivileged_account();
-             fs::permissions(outside.dir, fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
-             write_old_settings(outside.dir);
-             fs::rename(outside.dir / "qel.ini", outside.dir / "target");
-             give_away(outside.dir / "target", account);
-             o.unprivileged = true;
-             o.prepare = [&outside](const fs::path& run_dir) {
-                 fs::create_symlink(outside.dir / "target", run_dir / "qel.ini");
-             };
-         },
-         preset_answers, 0, std::nullopt,
-         "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n",
-         [](const testing::BinaryRun&, Outside& outside) { EXPECT_EQ(slurp(outside.dir / "target"), preset_records); }},
-        {"a link into a folder that does not exist",
-         [](RunOptions& o, Outside&) { o.setup = "ln -s missing/x qel.ini"; }, preset_answers, 255, std::nullopt,
-         refused + "cannot reach missing: No such file or directory\n",
-         [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, "qel.ini\n"); }},
-        {"a link to itself", [](RunOptions& o, Outside&) { o.setup = "ln -s qel.ini qel.ini"; }, preset_answers, 255,
-         std::nullopt, refused + "it leads through more than 40 symbolic links\n"},
+         .check = [](const testing::BinaryRun&, Outside& outside) { expect_untouched(outside.path() / "secret"); }},
+        {.name = "a link of root's followed by an unprivileged run",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 const auto account = testing::unprivileged_account();
+                 fs::permissions(outside.path(), fs::perms::owner_all | fs::perms::others_exec | fs::perms::group_exec);
+                 write_old_settings(outside.path());
+                 fs::rename(outside.path() / "qel.ini", outside.path() / "target");
+                 give_away(outside.path() / "target", account);
+                 o.unprivileged = true;
+                 o.prepare = [&outside](const fs::path& run_dir) {
+                     fs::create_symlink(outside.path() / "target", run_dir / "qel.ini");
+                 };
+             },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = std::nullopt,
+         .errors =
+             "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n",
+         .check = [](const testing::BinaryRun&,
+                     Outside& outside) { EXPECT_EQ(slurp(outside.path() / "target"), preset_records); }},
+        {.name = "a link into a folder that does not exist",
+         .arrange = [](RunOptions& o, Outside&) { o.setup = "ln -s missing/x qel.ini"; },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused + "cannot reach missing: No such file or directory\n",
+         .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, "qel.ini\n"); }},
+        {.name = "a link to itself",
+         .arrange = [](RunOptions& o, Outside&) { o.setup = "ln -s qel.ini qel.ini"; },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused + "it leads through more than 40 symbolic links\n"},
 
         // A refusal for permissions says whose the file or the directory is.
-        {"a qel.ini of root's, run by the game's account",
-         [](RunOptions& o, Outside&) {
-             testing::unprivileged_account();
-             o.unprivileged = true;
-             o.prepare = [](const fs::path& run_dir) { testing::put(run_dir / "qel.ini", precious); };
-         },
-         preset_answers, 255, precious, refused + "Permission denied (qel.ini belongs to root)\n"},
-        {"a directory of root's, run by the game's account",
-         [](RunOptions& o, Outside&) {
-             testing::unprivileged_account();
-             o.unprivileged = true;
-             o.prepare = [](const fs::path& run_dir) {
-                 if (chown(run_dir.c_str(), 0, 0) != 0) {
-                     throw std::runtime_error("chown failed");
-                 }
-             };
-         },
-         preset_answers, 255, std::nullopt, refused + "Permission denied (the directory belongs to root)\n",
-         [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
+        {.name = "a qel.ini of root's, run by the game's account",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 testing::unprivileged_account();
+                 o.unprivileged = true;
+                 o.prepare = [](const fs::path& run_dir) { testing::put(run_dir / "qel.ini", precious); };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = precious,
+         .errors = refused + "Permission denied (qel.ini belongs to root)\n"},
+        {.name = "a directory of root's, run by the game's account",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 testing::unprivileged_account();
+                 o.unprivileged = true;
+                 o.prepare = [](const fs::path& run_dir) {
+                     if (chown(run_dir.c_str(), 0, 0) != 0) {
+                         throw std::runtime_error("chown failed");
+                     }
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused + "Permission denied (the directory belongs to root)\n",
+         .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
         // The copy's own failure, in the system's words: in a sticky
         // directory the run may not rename over root's file.
-        {"a qel.ini.partial of root's in a sticky directory, run by the game's account",
-         [](RunOptions& o, Outside&) {
-             const auto account = testing::unprivileged_account();
-             o.unprivileged = true;
-             o.prepare = [account](const fs::path& run_dir) {
-                 testing::put(run_dir / "qel.ini", "gamemode 0\n");
-                 testing::put(run_dir / "qel.ini.partial", precious);
-                 if (chown(run_dir.c_str(), 0, 0) != 0 || chmod(run_dir.c_str(), 01777) != 0 ||
-                     chown((run_dir / "qel.ini").c_str(), account.uid, account.gid) != 0) {
-                     throw std::runtime_error("cannot set the directory up");
-                 }
-             };
-         },
-         preset_answers, 255, "gamemode 0\n",
-         refused + "what it holds cannot be kept in qel.ini.partial (Operation not permitted), so it is left as it "
+        {.name = "a qel.ini.partial of root's in a sticky directory, run by the game's account",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 const auto account = testing::unprivileged_account();
+                 o.unprivileged = true;
+                 o.prepare = [account](const fs::path& run_dir) {
+                     testing::put(run_dir / "qel.ini", "gamemode 0\n");
+                     testing::put(run_dir / "qel.ini.partial", precious);
+                     if (chown(run_dir.c_str(), 0, 0) != 0 || chmod(run_dir.c_str(), 01777) != 0 ||
+                         chown((run_dir / "qel.ini").c_str(), account.uid, account.gid) != 0) {
+                         throw std::runtime_error("cannot set the directory up");
+                     }
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = "gamemode 0\n",
+         .errors = refused +
+                   "what it holds cannot be kept in qel.ini.partial (Operation not permitted), so it is left as it "
                    "was; free some space, move what is in the way of qel.ini.partial, or keep qel.ini elsewhere and "
                    "empty it (: > qel.ini) to go on\n",
-         [](const testing::BinaryRun& run, Outside&) {
-             EXPECT_EQ(run.files, "qel.ini\nqel.ini.partial\n") << "the temporary copy is removed";
-             EXPECT_EQ(run.settings, "gamemode 0\n");
-         }},
+         .check =
+             [](const testing::BinaryRun& run, Outside&) {
+                 EXPECT_EQ(run.files, "qel.ini\nqel.ini.partial\n") << "the temporary copy is removed";
+                 EXPECT_EQ(run.settings, "gamemode 0\n");
+             }},
 
         // Files that must not be written, or only by their owner.
-        {"a hard link to a root-only file",
-         [](RunOptions& o, Outside& outside) {
-             const fs::path secret = root_only_file(outside);
-             o.prepare = [secret](const fs::path& run_dir) { fs::create_hard_link(secret, run_dir / "qel.ini"); };
-         },
-         preset_answers, 255, precious,
-         refused + "it has 2 names (hard links); writing it would change the file under its other names too\n",
-         [](const testing::BinaryRun& run, Outside& outside) {
-             expect_untouched(outside.dir / "secret");
-             EXPECT_EQ(run.files, "qel.ini\n") << "no qel.ini.old either";
-         }},
-        {"a block device",
-         [](RunOptions& o, Outside& outside) {
-             make_device(outside.dir / "block", S_IFBLK, 7, 250);
-             o.setup = "ln -s '" + (outside.dir / "block").string() + "' qel.ini";
-         },
-         preset_answers, 255, std::nullopt, refused + "it is a block device\n"},
-        {"a device without a driver",
-         [](RunOptions& o, Outside& outside) {
-             make_device(outside.dir / "nodriver", S_IFCHR, 240, 250);
-             o.setup = "ln -s '" + (outside.dir / "nodriver").string() + "' qel.ini";
-         },
-         preset_answers, 255, std::nullopt, refused + "it is a device without a driver\n"},
-        {"a socket",
-         [](RunOptions& o, Outside&) {
-             o.prepare = [](const fs::path& run_dir) {
-                 const int server = socket(AF_UNIX, SOCK_STREAM, 0);
-                 sockaddr_un address{};
-                 address.sun_family = AF_UNIX;
-                 const std::string path = (run_dir / "qel.ini").string();
-                 path.copy(address.sun_path, sizeof address.sun_path - 1);
-                 if (bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-                     throw testing::RunSkipped("no socket can be bound at " + path);
-                 }
-                 close(server);
-             };
-         },
-         preset_answers, 255, std::nullopt, refused + "it is a socket\n"},
-        {"a FIFO planted by another user, with a reader",
-         [](RunOptions& o, Outside& outside) {
-             const auto account = testing::unprivileged_account();
-             o.setup_as_nobody = true;
-             o.setup = "true";
-             o.prepare = [&outside, account](const fs::path& run_dir) {
-                 mkfifo((run_dir / "qel.ini").c_str(), 0666);
-                 give_away(run_dir / "qel.ini", account);
-                 keep_descriptor(outside, "reader", open((run_dir / "qel.ini").c_str(), O_RDWR | O_NONBLOCK));
-             };
-         },
-         preset_answers, 255, std::nullopt, refused + "it is a FIFO that belongs to another user (uid 65534)\n",
-         [](const testing::BinaryRun&, Outside& outside) { close(kept_descriptor(outside, "reader")); }},
-        {"the character device /dev/null, also as standard output",
-         [](RunOptions& o, Outside&) {
-             o.setup = "ln -s /dev/null qel.ini";
-             o.output = Output::discarded;
-         },
-         preset_answers, 0, std::nullopt, ""},
+        {.name = "a hard link to a root-only file",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 const fs::path secret = root_only_file(outside);
+                 o.prepare = [secret](const fs::path& run_dir) { fs::create_hard_link(secret, run_dir / "qel.ini"); };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = precious,
+         .errors =
+             refused + "it has 2 names (hard links); writing it would change the file under its other names too\n",
+         .check =
+             [](const testing::BinaryRun& run, Outside& outside) {
+                 expect_untouched(outside.path() / "secret");
+                 EXPECT_EQ(run.files, "qel.ini\n") << "no qel.ini.old either";
+             }},
+        {.name = "a block device",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 make_device(outside.path() / "block", S_IFBLK, 7, 250);
+                 o.setup = "ln -s '" + (outside.path() / "block").string() + "' qel.ini";
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused + "it is a block device\n"},
+        {.name = "a device without a driver",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 make_device(outside.path() / "nodriver", S_IFCHR, 240, 250);
+                 o.setup = "ln -s '" + (outside.path() / "nodriver").string() + "' qel.ini";
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused + "it is a device without a driver\n"},
+        {.name = "a socket",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.prepare = [](const fs::path& run_dir) {
+                     const int server = socket(AF_UNIX, SOCK_STREAM, 0);
+                     sockaddr_un address{};
+                     address.sun_family = AF_UNIX;
+                     const std::string path = (run_dir / "qel.ini").string();
+                     path.copy(address.sun_path, sizeof address.sun_path - 1);
+                     if (bind(server, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+                         throw testing::RunSkipped("no socket can be bound at " + path);
+                     }
+                     close(server);
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused + "it is a socket\n"},
+        {.name = "a FIFO planted by another user, with a reader",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 const auto account = testing::unprivileged_account();
+                 o.setup_as_nobody = true;
+                 o.setup = "true";
+                 o.prepare = [&outside, account](const fs::path& run_dir) {
+                     mkfifo((run_dir / "qel.ini").c_str(), 0666);
+                     give_away(run_dir / "qel.ini", account);
+                     keep_descriptor(outside, "reader", open((run_dir / "qel.ini").c_str(), O_RDWR | O_NONBLOCK));
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused + "it is a FIFO that belongs to another user (uid 65534)\n",
+         .check = [](const testing::BinaryRun&, Outside& outside) { close(kept_descriptor(outside, "reader")); }},
+        {.name = "the character device /dev/null, also as standard output",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.setup = "ln -s /dev/null qel.ini";
+                 o.output = Output::discarded;
+             },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = std::nullopt,
+         .errors = ""},
 
         // Standard input.
-        {"standard input is qel.ini",
-         [](RunOptions& o, Outside&) {
-             o.prepare = [](const fs::path& run_dir) { std::ofstream(run_dir / "qel.ini") << preset_answers; };
-             o.input = Input::settings_file;
-         },
-         "", 255, preset_answers, refused + "it is also the program's standard input\n",
-         [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, "qel.ini\n"); }},
-        {"standard input is a FIFO qel.ini",
-         [](RunOptions& o, Outside&) {
-             o.setup = "mkfifo qel.ini";
-             o.input = Input::settings_fifo;
-         },
-         "", 255, std::nullopt, refused + "it is also the program's standard input\n"},
+        {.name = "standard input is qel.ini",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.prepare = [](const fs::path& run_dir) { std::ofstream(run_dir / "qel.ini") << preset_answers; };
+                 o.input = Input::settings_file;
+             },
+         .typed = "",
+         .status = 255,
+         .settings = preset_answers,
+         .errors = refused + "it is also the program's standard input\n",
+         .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, "qel.ini\n"); }},
+        {.name = "standard input is a FIFO qel.ini",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.setup = "mkfifo qel.ini";
+                 o.input = Input::settings_fifo;
+             },
+         .typed = "",
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused + "it is also the program's standard input\n"},
 
         // Locks and leases.
-        {"a shared lock held by a reader",
-         [](RunOptions& o, Outside& outside) {
-             o.prepare = [&outside](const fs::path& run_dir) {
-                 std::ofstream(run_dir / "qel.ini") << "gamemode 0\n";
-                 const int reader = open((run_dir / "qel.ini").c_str(), O_RDONLY);
-                 flock(reader, LOCK_SH);
-                 keep_descriptor(outside, "reader", reader);
-             };
-         },
-         preset_answers, 255, "gamemode 0\n", refused + "a lock is held on it by another process\n",
-         [](const testing::BinaryRun&, Outside& outside) { close(kept_descriptor(outside, "reader")); }},
-        {"a lease held by another process is waited for",
-         [](RunOptions& o, Outside& outside) {
-             o.prepare = [&outside](const fs::path& run_dir) {
-                 write_old_settings(run_dir);
-                 keep_descriptor(outside, "holder", hold_lease(run_dir / "qel.ini"));
-             };
-         },
-         preset_answers, 0, preset_records,
-         "qelini: qel.ini in {dir} is held by another program (a lease); waiting for it to let go, " +
-             lease_wait_limit() + "\n" + old_kept,
-         [](const testing::BinaryRun&, Outside& outside) {
-             const pid_t holder = kept_descriptor(outside, "holder");
-             kill(holder, SIGKILL);
-             waitpid(holder, nullptr, 0);
-         }},
+        {.name = "a shared lock held by a reader",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 o.prepare = [&outside](const fs::path& run_dir) {
+                     std::ofstream(run_dir / "qel.ini") << "gamemode 0\n";
+                     const int reader = open((run_dir / "qel.ini").c_str(), O_RDONLY);
+                     flock(reader, LOCK_SH);
+                     keep_descriptor(outside, "reader", reader);
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = "gamemode 0\n",
+         .errors = refused + "a lock is held on it by another process\n",
+         .check = [](const testing::BinaryRun&, Outside& outside) { close(kept_descriptor(outside, "reader")); }},
+        {.name = "a lease held by another process is waited for",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 o.prepare = [&outside](const fs::path& run_dir) {
+                     write_old_settings(run_dir);
+                     keep_descriptor(outside, "holder", hold_lease(run_dir / "qel.ini"));
+                 };
+             },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = preset_records,
+         .errors = "qelini: qel.ini in {dir} is held by another program (a lease); waiting for it to let go, " +
+                   lease_wait_limit() + "\n" + old_kept,
+         .check =
+             [](const testing::BinaryRun&, Outside& outside) {
+                 const pid_t holder = kept_descriptor(outside, "holder");
+                 kill(holder, SIGKILL);
+                 waitpid(holder, nullptr, 0);
+             }},
 
         // Descriptors run out.
-        {"three descriptors at most, standard output closed",
-         [](RunOptions& o, Outside&) {
-             o.open_files_limit = 3;
-             o.output = Output::closed;
-         },
-         preset_answers, 255, std::nullopt,
-         refused + "cannot open the current directory: the program may not open another file (Too many open files)\n",
-         [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
-        {"five descriptors at most, standard output closed: the new qel.ini is removed",
-         [](RunOptions& o, Outside&) {
-             o.open_files_limit = 5;
-             o.output = Output::closed;
-         },
-         preset_answers, 255, std::nullopt, refused + "the program may not open another file (Too many open files)\n",
-         [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
+        {.name = "three descriptors at most, standard output closed",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.open_files_limit = 3;
+                 o.output = Output::closed;
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused +
+                   "cannot open the current directory: the program may not open another file (Too many open files)\n",
+         .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
+        {.name = "five descriptors at most, standard output closed: the new qel.ini is removed",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.open_files_limit = 5;
+                 o.output = Output::closed;
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused + "the program may not open another file (Too many open files)\n",
+         .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
 
         // The options' own output.
-        {"--version on a full standard output",
-         [](RunOptions& o, Outside&) {
-             o.arguments = {"--version"};
-             o.output = Output::device_full;
-         },
-         "", 1, std::nullopt, "qelini: cannot write the version: No space left on device\n",
-         [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
-        {"--help on a closed standard output",
-         [](RunOptions& o, Outside&) {
-             o.arguments = {"--help"};
-             o.output = Output::closed;
-         },
-         "", 1, std::nullopt, "qelini: cannot write the help: Bad file descriptor\n"},
-        {"--show on a full standard output",
-         [](RunOptions& o, Outside&) {
-             o.arguments = {"--show"};
-             o.prepare = write_old_settings;
-             o.output = Output::device_full;
-         },
-         "", 1, "gamemode 0\n" + later_records,
-         "qelini: cannot write the meaning of the settings: No space left on device\n"},
-        {"--answers on a closed standard output",
-         [](RunOptions& o, Outside&) {
-             o.arguments = {"--answers"};
-             o.prepare = write_old_settings;
-             o.output = Output::closed;
-         },
-         "", 1, "gamemode 0\n" + later_records, "qelini: cannot write the answers: Bad file descriptor\n"},
+        {.name = "--version on a full standard output",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--version"};
+                 o.output = Output::device_full;
+             },
+         .typed = "",
+         .status = 1,
+         .settings = std::nullopt,
+         .errors = "qelini: cannot write the version: No space left on device\n",
+         .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
+        {.name = "--help on a closed standard output",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--help"};
+                 o.output = Output::closed;
+             },
+         .typed = "",
+         .status = 1,
+         .settings = std::nullopt,
+         .errors = "qelini: cannot write the help: Bad file descriptor\n"},
+        {.name = "--show on a full standard output",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--show"};
+                 o.prepare = write_old_settings;
+                 o.output = Output::device_full;
+             },
+         .typed = "",
+         .status = 1,
+         .settings = "gamemode 0\n" + later_records,
+         .errors = "qelini: cannot write the meaning of the settings: No space left on device\n"},
+        {.name = "--answers on a closed standard output",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--answers"};
+                 o.prepare = write_old_settings;
+                 o.output = Output::closed;
+             },
+         .typed = "",
+         .status = 1,
+         .settings = "gamemode 0\n" + later_records,
+         .errors = "qelini: cannot write the answers: Bad file descriptor\n"},
 
         // Full disks and limits: the first failed block write ends the run.
-        {"a file-size limit",
-         [](RunOptions& o, Outside&) {
-             o.file_size_limit = 8192;
-             o.generated_input = &endless_passes;
-         },
-         "", 255, file_size_records.substr(0, 8192),
-         wrote_block_failed(key_at(file_size_records, 12287), 8192, "File too large")},
-        {"qel.ini a link to /dev/full",
-         [](RunOptions& o, Outside&) {
-             o.setup = "ln -s /dev/full qel.ini";
-             o.generated_input = &endless_passes;
-         },
-         "", 255, std::nullopt, wrote_block_failed(key_at(file_size_records, 4095), 0, "No space left on device")},
+        {.name = "a file-size limit",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.file_size_limit = 8192;
+                 o.generated_input = &endless_passes;
+             },
+         .typed = "",
+         .status = 255,
+         .settings = file_size_records.substr(0, 8192),
+         .errors = wrote_block_failed(key_at(file_size_records, 12287), 8192, "File too large")},
+        {.name = "qel.ini a link to /dev/full",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.setup = "ln -s /dev/full qel.ini";
+                 o.generated_input = &endless_passes;
+             },
+         .typed = "",
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = wrote_block_failed(key_at(file_size_records, 4095), 0, "No space left on device")},
     };
 }
 
@@ -588,7 +774,7 @@ class Faults : public ::testing::TestWithParam<Fault> {};
 
 TEST_P(Faults, EndsWithTheRightStatusFileAndMessage) {
     const Fault& fault = GetParam();
-    Outside outside;
+    Outside outside("qelini-outside");
     RunOptions options;
     testing::BinaryRun run;
     try {
@@ -611,7 +797,7 @@ TEST_P(Faults, EndsWithTheRightStatusFileAndMessage) {
     }
     std::string errors = fault.errors;
     for (auto at = errors.find("{outside}"); at != std::string::npos; at = errors.find("{outside}")) {
-        errors.replace(at, 9, outside.dir.string());
+        errors.replace(at, 9, outside.path().string());
     }
     EXPECT_EQ(run.errors, errors);
     if (fault.check) {
@@ -667,18 +853,30 @@ TEST(StoppedFromOutside, CtrlCSaysWhereTheSettingsAre) {
         const char* files;
     };
     const Row rows[] = {
-        {"complete settings kept", write_old_settings, SIGINT, old_kept + "qelini: stopped; " + old_whereabouts + "\n",
-         "qel.ini\nqel.ini.old\n"},
-        {"no earlier file", {}, SIGINT, "qelini: stopped; there was no earlier qel.ini in {dir}\n", "qel.ini\n"},
-        {"an empty earlier file", [](const fs::path& dir) { std::ofstream(dir / "qel.ini").flush(); }, SIGTERM,
-         "qelini: stopped; qel.ini in {dir} was empty before this run\n", "qel.ini\n"},
-        {"incomplete settings kept",
-         [](const fs::path& dir) { std::ofstream(dir / "qel.ini") << "gamemode 1\nlagpeak 800\n"; }, SIGTERM,
-         "qelini: qel.ini in {dir} held settings that are not complete; they were kept in qel.ini.partial (mv "
-         "qel.ini.partial "
-         "qel.ini brings them back)\nqelini: stopped; the incomplete settings qel.ini held before are kept in "
-         "qel.ini.partial in {dir} (mv qel.ini.partial qel.ini brings them back)\n",
-         "qel.ini\nqel.ini.partial\n"},
+        {.name = "complete settings kept",
+         .prepare = write_old_settings,
+         .signal_number = SIGINT,
+         .errors = old_kept + "qelini: stopped; " + old_whereabouts + "\n",
+         .files = "qel.ini\nqel.ini.old\n"},
+        {.name = "no earlier file",
+         .prepare = {},
+         .signal_number = SIGINT,
+         .errors = "qelini: stopped; there was no earlier qel.ini in {dir}\n",
+         .files = "qel.ini\n"},
+        {.name = "an empty earlier file",
+         .prepare = [](const fs::path& dir) { std::ofstream(dir / "qel.ini").flush(); },
+         .signal_number = SIGTERM,
+         .errors = "qelini: stopped; qel.ini in {dir} was empty before this run\n",
+         .files = "qel.ini\n"},
+        {.name = "incomplete settings kept",
+         .prepare = [](const fs::path& dir) { std::ofstream(dir / "qel.ini") << testing::broken_off_settings; },
+         .signal_number = SIGTERM,
+         .errors =
+             "qelini: qel.ini in {dir} held settings that are not complete; they were kept in qel.ini.partial (mv "
+             "qel.ini.partial "
+             "qel.ini brings them back)\nqelini: stopped; the incomplete settings qel.ini held before are kept in "
+             "qel.ini.partial in {dir} (mv qel.ini.partial qel.ini brings them back)\n",
+         .files = "qel.ini\nqel.ini.partial\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -724,7 +922,7 @@ int run_quietly_in(const fs::path& directory, const fs::path& errors = "/dev/nul
     }
     int status = 0;
     waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return testing::status_of(status);
 }
 
 TEST(OverlappingRuns, TheSecondIsRefusedAndTheFirstKeepsItsRecords) {
@@ -746,13 +944,8 @@ TEST(OverlappingRuns, TheSecondIsRefusedAndTheFirstKeepsItsRecords) {
 // Pairs of runs started together in a directory without qel.ini: whichever
 // way they meet, no run ends with status 0 while its file is gone.
 TEST(OverlappingRuns, StartedTogetherNeverEndWithSuccessAndNoFile) {
-    char pattern[] = "/tmp/qelini-pairs-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path work = pattern;
-    struct Removed {
-        fs::path path;
-        ~Removed() { fs::remove_all(path); }
-    } const removed{work};
+    const testing::TemporaryDirectory pairs("qelini-pairs");
+    const fs::path& work = pairs.path();
     testing::put(work / "answers", preset_answers);
     const auto command = testing::program_command();
     int successes = 0;
@@ -781,7 +974,7 @@ TEST(OverlappingRuns, StartedTogetherNeverEndWithSuccessAndNoFile) {
         for (int i = 0; i < 2; ++i) {
             int status = 0;
             waitpid(runs[i], &status, 0);
-            statuses[i] = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            statuses[i] = testing::status_of(status);
         }
         const bool file = fs::exists(dir / "qel.ini");
         for (const int status : statuses) {
@@ -856,11 +1049,11 @@ TEST(SwapRace, NoRunOfRootEverWritesTheRootOnlyFile) {
     } catch (const testing::RunSkipped& skipped) {
         GTEST_SKIP() << skipped.what();
     }
-    Outside outside;
+    Outside outside("qelini-outside");
     const fs::path secret = root_only_file(outside);
-    const fs::path game = outside.dir / "game";
+    const fs::path game = outside.path() / "game";
     fs::create_directory(game);
-    fs::permissions(outside.dir, fs::perms::owner_all | fs::perms::others_exec);
+    fs::permissions(outside.path(), fs::perms::owner_all | fs::perms::others_exec);
     ASSERT_EQ(chown(game.c_str(), account.uid, account.gid), 0);
     ASSERT_TRUE(testing::run_as_account(account, game, [&secret] {
         return symlink(secret.c_str(), "swap") == 0 && creat("qel.ini", 0644) >= 0 ? 0 : 1;

@@ -18,29 +18,30 @@
 
 #include "binary_run.hpp"
 #include "file_bytes.hpp"
+#include "refusal.hpp"
 #include "sample_answers.hpp"
+#include "temporary_directory.hpp"
 
 namespace qelini {
 namespace {
 
 namespace fs = std::filesystem;
 using testing::BinaryRun;
+using testing::broken_off_settings;
+using testing::complete_settings;
+using testing::preset_answers;
+using testing::preset_records;
 using testing::put;
+using testing::refused;
 using testing::RunOptions;
 using testing::slurp;
 
-const std::string answers = "1" + testing::later_answers;
-const std::string records = "gamemode 1\n" + testing::later_records;
-// What an earlier complete run left, and what a broken-off one leaves.
-const std::string complete = "gamemode 2\n" + testing::later_records;
-const std::string broken_off = "gamemode 1\nlagpeak 800\n";
 const std::string kept =
     "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n";
 const std::string kept_partial =
     "qelini: qel.ini in {dir} held settings that are not complete; they were kept in qel.ini.partial (mv "
     "qel.ini.partial "
     "qel.ini brings them back)";
-const std::string refused = "qelini: cannot create qel.ini in {dir}: ";
 const std::string ways_on = "keep qel.ini elsewhere and empty it (: > qel.ini) to go on\n";
 
 // A copy's bytes and what it is, seen after the run.
@@ -53,7 +54,7 @@ struct Seen {
     unsigned qel_ini_uid = 0;
 };
 
-Seen run_and_look(RunOptions options, BinaryRun& run, const std::string& typed = answers) {
+Seen run_and_look(RunOptions options, BinaryRun& run, const std::string& typed = preset_answers) {
     Seen seen;
     options.inspect = [&seen](const fs::path& directory) {
         struct stat old_status {};
@@ -106,86 +107,148 @@ std::function<void(const fs::path&)> with(std::string settings, std::optional<st
 
 TEST(OldSettings, TheLastCompleteSettingsAreNeverLost) {
     // As the account that runs: the file is its own, the directory closed.
-    const std::string writes_complete = "printf '%s' '" + complete + "' > qel.ini";
+    const std::string writes_complete = "printf '%s' '" + complete_settings + "' > qel.ini";
     const std::string writes_complete_then_locks_the_directory = writes_complete + "; chmod a-w .";
     const std::string crlf_by_hand =
         "noqelhelp 1\r\nlagpeak 900\r\nlagtimeout 30\r\nlagbare 60\r\n"
         "qelsickremove 0\r\nlagpent 10\r\nlagsick 5\r\nqelmanageobservers 1\r\n"
         "laginvisible\t1\r\nlagverbose 0\r\nlagslag 1\r\nlagsuicide 1\r\n";
-    const std::string padded = "; " + std::string(3000, '-') + "\n" + complete;
+    const std::string padded = "; " + std::string(3000, '-') + "\n" + complete_settings;
     const std::string too_big(1024 * 1024 + 1, '\0');
     const Row rows[] = {
-        {"complete settings kept as qel.ini.old", with(complete), "", 0, kept, "qel.ini\nqel.ini.old\n", records,
-         complete, std::nullopt},
-        {"an older complete copy replaced", with(complete, "older\n"), "", 0, kept, "qel.ini\nqel.ini.old\n", records,
-         complete, std::nullopt},
-        {"settings edited by hand, CR LF, any order", with(crlf_by_hand), "", 0, kept, "qel.ini\nqel.ini.old\n",
-         records, crlf_by_hand, std::nullopt},
-        {"what a broken-off run left goes to qel.ini.partial", with(broken_off, complete), "", 0,
-         kept_partial + "; qel.ini.old was left as it was\n", "qel.ini\nqel.ini.old\nqel.ini.partial\n", records,
-         complete, broken_off},
-        {"an older partial copy replaced, no qel.ini.old", with("x", std::nullopt, "older\n"), "", 0,
-         kept_partial + "\n", "qel.ini\nqel.ini.partial\n", records, std::nullopt, "x"},
-        {"exactly the size limit is kept", with(std::string(1024 * 1024, '\0')), "", 0, kept_partial + "\n",
-         "qel.ini\nqel.ini.partial\n", records, std::nullopt, std::string(1024 * 1024, '\0')},
-        {"none made for an empty file", with("", "older\n"), "", 0, "", "qel.ini\nqel.ini.old\n", records, "older\n",
-         std::nullopt},
-        {"none made without a file",
-         {},
-         "printf 'older\\n' > qel.ini.old",
-         0,
-         "",
-         "qel.ini\nqel.ini.old\n",
-         records,
-         "older\n",
-         std::nullopt},
-        {"kept by an account of its own, nothing of its own left",
-         {},
-         writes_complete.c_str(),
-         0,
-         kept,
-         "qel.ini\nqel.ini.old\n",
-         records,
-         complete,
-         std::nullopt,
-         true},
-        {"a directory named qel.ini.old: refused, qel.ini left as it was", with(complete), "mkdir qel.ini.old", 255,
-         refused +
-             "what it holds cannot be kept in qel.ini.old (Is a directory), so it is left as it was; free some "
-             "space, move what is in the way of qel.ini.old, or " +
-             ways_on,
-         "qel.ini\nqel.ini.old\n", complete, std::nullopt, std::nullopt},
-        {"a directory nobody may write in: refused",
-         {},
-         writes_complete_then_locks_the_directory.c_str(),
-         255,
-         refused +
-             "what it holds cannot be kept in qel.ini.old (Permission denied), so it is left as it was; free "
-             "some space, move what is in the way of qel.ini.old, or " +
-             ways_on,
-         "qel.ini\n",
-         complete,
-         std::nullopt,
-         std::nullopt,
-         true},
-        {"a file-size limit below the copy: refused", with(padded), "", 255,
-         refused +
-             "what it holds cannot be kept in qel.ini.old (File too large), so it is left as it was; free some "
-             "space, move what is in the way of qel.ini.old, or " +
-             ways_on,
-         "qel.ini\n", padded, std::nullopt, std::nullopt, false, 2048},
-        {"a sparse file past the size limit: refused unread",
-         {},
-         "truncate -s 1048577 qel.ini",
-         255,
-         refused +
-             "it is 1048577 bytes long, more than any settings file (1048576 bytes at most), so it is neither "
-             "copied nor emptied; " +
-             ways_on,
-         "qel.ini\n",
-         too_big,
-         std::nullopt,
-         std::nullopt},
+        {.name = "complete settings kept as qel.ini.old",
+         .prepare = with(complete_settings),
+         .setup = "",
+         .status = 0,
+         .errors = kept,
+         .files = "qel.ini\nqel.ini.old\n",
+         .settings = preset_records,
+         .old_settings = complete_settings,
+         .partial_settings = std::nullopt},
+        {.name = "an older complete copy replaced",
+         .prepare = with(complete_settings, "older\n"),
+         .setup = "",
+         .status = 0,
+         .errors = kept,
+         .files = "qel.ini\nqel.ini.old\n",
+         .settings = preset_records,
+         .old_settings = complete_settings,
+         .partial_settings = std::nullopt},
+        {.name = "settings edited by hand, CR LF, any order",
+         .prepare = with(crlf_by_hand),
+         .setup = "",
+         .status = 0,
+         .errors = kept,
+         .files = "qel.ini\nqel.ini.old\n",
+         .settings = preset_records,
+         .old_settings = crlf_by_hand,
+         .partial_settings = std::nullopt},
+        {.name = "what a broken-off run left goes to qel.ini.partial",
+         .prepare = with(broken_off_settings, complete_settings),
+         .setup = "",
+         .status = 0,
+         .errors = kept_partial + "; qel.ini.old was left as it was\n",
+         .files = "qel.ini\nqel.ini.old\nqel.ini.partial\n",
+         .settings = preset_records,
+         .old_settings = complete_settings,
+         .partial_settings = broken_off_settings},
+        {.name = "an older partial copy replaced, no qel.ini.old",
+         .prepare = with("x", std::nullopt, "older\n"),
+         .setup = "",
+         .status = 0,
+         .errors = kept_partial + "\n",
+         .files = "qel.ini\nqel.ini.partial\n",
+         .settings = preset_records,
+         .old_settings = std::nullopt,
+         .partial_settings = "x"},
+        {.name = "exactly the size limit is kept",
+         .prepare = with(std::string(1024 * 1024, '\0')),
+         .setup = "",
+         .status = 0,
+         .errors = kept_partial + "\n",
+         .files = "qel.ini\nqel.ini.partial\n",
+         .settings = preset_records,
+         .old_settings = std::nullopt,
+         .partial_settings = std::string(1024 * 1024, '\0')},
+        {.name = "none made for an empty file",
+         .prepare = with("", "older\n"),
+         .setup = "",
+         .status = 0,
+         .errors = "",
+         .files = "qel.ini\nqel.ini.old\n",
+         .settings = preset_records,
+         .old_settings = "older\n",
+         .partial_settings = std::nullopt},
+        {.name = "none made without a file",
+         .prepare = {},
+         .setup = "printf 'older\\n' > qel.ini.old",
+         .status = 0,
+         .errors = "",
+         .files = "qel.ini\nqel.ini.old\n",
+         .settings = preset_records,
+         .old_settings = "older\n",
+         .partial_settings = std::nullopt},
+        {.name = "kept by an account of its own, nothing of its own left",
+         .prepare = {},
+         .setup = writes_complete.c_str(),
+         .status = 0,
+         .errors = kept,
+         .files = "qel.ini\nqel.ini.old\n",
+         .settings = preset_records,
+         .old_settings = complete_settings,
+         .partial_settings = std::nullopt,
+         .unprivileged = true},
+        {.name = "a directory named qel.ini.old: refused, qel.ini left as it was",
+         .prepare = with(complete_settings),
+         .setup = "mkdir qel.ini.old",
+         .status = 255,
+         .errors = refused +
+                   "what it holds cannot be kept in qel.ini.old (Is a directory), so it is left as it was; free some "
+                   "space, move what is in the way of qel.ini.old, or " +
+                   ways_on,
+         .files = "qel.ini\nqel.ini.old\n",
+         .settings = complete_settings,
+         .old_settings = std::nullopt,
+         .partial_settings = std::nullopt},
+        {.name = "a directory nobody may write in: refused",
+         .prepare = {},
+         .setup = writes_complete_then_locks_the_directory.c_str(),
+         .status = 255,
+         .errors = refused +
+                   "what it holds cannot be kept in qel.ini.old (Permission denied), so it is left as it was; free "
+                   "some space, move what is in the way of qel.ini.old, or " +
+                   ways_on,
+         .files = "qel.ini\n",
+         .settings = complete_settings,
+         .old_settings = std::nullopt,
+         .partial_settings = std::nullopt,
+         .unprivileged = true},
+        {.name = "a file-size limit below the copy: refused",
+         .prepare = with(padded),
+         .setup = "",
+         .status = 255,
+         .errors = refused +
+                   "what it holds cannot be kept in qel.ini.old (File too large), so it is left as it was; free some "
+                   "space, move what is in the way of qel.ini.old, or " +
+                   ways_on,
+         .files = "qel.ini\n",
+         .settings = padded,
+         .old_settings = std::nullopt,
+         .partial_settings = std::nullopt,
+         .unprivileged = false,
+         .file_size_limit = 2048},
+        {.name = "a sparse file past the size limit: refused unread",
+         .prepare = {},
+         .setup = "truncate -s 1048577 qel.ini",
+         .status = 255,
+         .errors = refused +
+                   "it is 1048577 bytes long, more than any settings file (1048576 bytes at most), so it is neither "
+                   "copied nor emptied; " +
+                   ways_on,
+         .files = "qel.ini\n",
+         .settings = too_big,
+         .old_settings = std::nullopt,
+         .partial_settings = std::nullopt},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -224,17 +287,17 @@ TEST(OldSettings, TheLastCompleteSettingsAreNeverLost) {
 TEST(OldSettings, TwoBrokenOffRunsKeepTheLastCompleteSettings) {
     RunOptions options;
     options.prepare = [](const fs::path& dir) {
-        put(dir / "qel.ini", complete);
+        put(dir / "qel.ini", complete_settings);
         const std::string first = "cd '" + dir.string() + "' && printf '1 800' | '" +
                                   testing::program_command().back() + "' > /dev/null 2>&1";
         EXPECT_EQ(WEXITSTATUS(std::system(first.c_str())), 1) << "the first run ends early";
-        EXPECT_EQ(slurp(dir / "qel.ini"), broken_off);
+        EXPECT_EQ(slurp(dir / "qel.ini"), broken_off_settings);
     };
     BinaryRun run;
     const Seen seen = run_and_look(options, run, "");
     EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(seen.old_settings, complete);
-    EXPECT_EQ(seen.partial_settings, broken_off);
+    EXPECT_EQ(seen.old_settings, complete_settings);
+    EXPECT_EQ(seen.partial_settings, broken_off_settings);
     EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\nqel.ini.partial\n");
 }
 
@@ -250,7 +313,7 @@ TEST(OldSettings, KeptWithoutProcByAnAccountOfItsOwn) {
     setenv("QELINI_EMULATOR", QELINI_WITHOUT_PROC, 1);
     RunOptions options;
     options.setup_as_nobody = true;
-    options.setup = "printf '%s' '" + complete + "' > qel.ini";
+    options.setup = "printf '%s' '" + complete_settings + "' > qel.ini";
     BinaryRun run;
     const Seen seen = run_and_look(options, run);
     unsetenv("QELINI_EMULATOR");
@@ -259,29 +322,26 @@ TEST(OldSettings, KeptWithoutProcByAnAccountOfItsOwn) {
     }
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, kept);
-    EXPECT_EQ(run.settings, records);
-    EXPECT_EQ(seen.old_settings, complete);
+    EXPECT_EQ(run.settings, preset_records);
+    EXPECT_EQ(seen.old_settings, complete_settings);
     EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\n") << "no temporary file is left behind";
     EXPECT_EQ(seen.uid, seen.qel_ini_uid);
 }
 
 TEST(OldSettings, APlantedLinkIsReplacedNeverFollowed) {
-    char target_pattern[] = "/tmp/qelini-old-target-XXXXXX";
-    const int target = mkstemp(target_pattern);
-    ASSERT_GE(target, 0);
-    close(target);
-    put(target_pattern, "precious\n");
+    const testing::TemporaryDirectory outside("qelini-old-target");
+    const fs::path target = outside / "target";
+    put(target, "precious\n");
     RunOptions options;
-    options.prepare = with(complete);
-    options.setup = std::string("ln -s '") + target_pattern + "' qel.ini.old";
+    options.prepare = with(complete_settings);
+    options.setup = "ln -s '" + target.string() + "' qel.ini.old";
     BinaryRun run;
     const Seen seen = run_and_look(options, run);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors, kept);
-    EXPECT_EQ(slurp(target_pattern), "precious\n") << "the link's target was written";
+    EXPECT_EQ(slurp(target), "precious\n") << "the link's target was written";
     EXPECT_FALSE(seen.old_is_link) << "qel.ini.old is a file of its own now";
-    EXPECT_EQ(seen.old_settings, complete);
-    fs::remove(target_pattern);
+    EXPECT_EQ(seen.old_settings, complete_settings);
 }
 
 // Root runs in a directory another account owns, on that account's

@@ -8,10 +8,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 
 #include "binary_run.hpp"
+#include "file_bytes.hpp"
 
 namespace qelini {
 namespace {
@@ -20,11 +20,7 @@ namespace fs = std::filesystem;
 using testing::BinaryRun;
 using testing::run_binary;
 using testing::RunOptions;
-
-std::string slurp(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+using testing::slurp;
 
 BinaryRun run_mode(const std::string& mode, const std::string& typed) {
     RunOptions options;

@@ -1,6 +1,7 @@
 #include "binary_run.hpp"
 #include "file_bytes.hpp"
 #include "repetition.hpp"
+#include "temporary_directory.hpp"
 
 #include <fcntl.h>
 #include <grp.h>
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -31,13 +33,12 @@ void spill(const fs::path& path, const std::string& bytes) {
     out << bytes;
 }
 
-fs::path fresh_work_directory() {
-    std::string pattern = (fs::temp_directory_path() / "qelini-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    fs::create_directory(fs::path(pattern) / "run");
-    return pattern;
+// A run's own folder: the program runs in its `run`, beside the files the
+// harness keeps there (the typed input, both output streams).
+std::unique_ptr<TemporaryDirectory> fresh_work_directory() {
+    auto work = std::make_unique<TemporaryDirectory>();
+    fs::create_directory(*work / "run");
+    return work;
 }
 
 // In the child: puts `from` on descriptor `to`, or closes `to` when `from`
@@ -150,18 +151,6 @@ void run_setup(const fs::path& run_dir, const std::string& script, const Identit
     _exit(127);
 }
 
-// Removes a work directory, whatever modes a setup left on it.
-void remove_work(const fs::path& work) {
-    std::error_code ignored;
-    for (auto it = fs::recursive_directory_iterator(work, ignored); it != fs::recursive_directory_iterator();
-         it.increment(ignored)) {
-        if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
-            fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
-        }
-    }
-    fs::remove_all(work, ignored);
-}
-
 Entry entry_of(const fs::path& path) {
     std::error_code error;
     switch (fs::symlink_status(path, error).type()) {
@@ -177,7 +166,7 @@ Entry entry_of(const fs::path& path) {
 
 BinaryRun collect(const fs::path& work, int wait_status, const rusage& usage) {
     BinaryRun run;
-    run.status = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+    run.status = status_of(wait_status);
     run.output = slurp(work / "stdout");
     run.errors = slurp(work / "stderr");
     const fs::path run_dir = work / "run";
@@ -187,30 +176,42 @@ BinaryRun collect(const fs::path& work, int wait_status, const rusage& usage) {
     }
     // The messages name the directory: a fresh one each run, so shown as
     // {dir} to compare (in qel.ini too, when standard error was that file).
-    // Under wine the program names it as Windows does, on drive Z:.
-    std::string windows_form = "Z:" + run_dir.string();
-    std::replace(windows_form.begin(), windows_form.end(), '/', '\\');
-    for (const std::string& shown : {windows_form, run_dir.string()}) {
-        for (std::string* text : {&run.errors, &run.settings}) {
-            for (std::size_t at = text->find(shown); at != std::string::npos; at = text->find(shown, at)) {
-                text->replace(at, shown.size(), "{dir}");
-            }
-        }
-    }
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(run_dir)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    for (const auto& name : names) {
-        run.files += name + "\n";
-    }
+    run.errors = with_directory_shown(run.errors, run_dir);
+    run.settings = with_directory_shown(run.settings, run_dir);
+    run.files = names_in(run_dir);
     run.peak_rss_kib = usage.ru_maxrss;
-    remove_work(work);
     return run;
 }
 
 }  // namespace
+
+int status_of(int wait_status) {
+    return WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : 128 + WTERMSIG(wait_status);
+}
+
+std::string with_directory_shown(std::string text, const fs::path& run_dir) {
+    std::string windows_form = "Z:" + run_dir.string();
+    std::replace(windows_form.begin(), windows_form.end(), '/', '\\');
+    for (const std::string& shown : {windows_form, run_dir.string()}) {
+        for (std::size_t at = text.find(shown); at != std::string::npos; at = text.find(shown, at)) {
+            text.replace(at, shown.size(), "{dir}");
+        }
+    }
+    return text;
+}
+
+std::string names_in(const fs::path& directory) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(directory)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    std::string listed;
+    for (const auto& name : names) {
+        listed += name + "\n";
+    }
+    return listed;
+}
 
 std::vector<std::string> program_command() {
     std::vector<std::string> command;
@@ -245,7 +246,7 @@ namespace {
     }
     int status = 0;
     waitpid(job, &status, 0);
-    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
+    _exit(status_of(status));
 }
 
 }  // namespace
@@ -256,7 +257,8 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
     using Input = RunOptions::Input;
     using Output = RunOptions::Output;
     const Input input = options.input;
-    const fs::path work = fresh_work_directory();
+    const auto work_directory = fresh_work_directory();
+    const fs::path& work = work_directory->path();
     const fs::path run_dir = work / "run";
     const fs::path input_path = work / "stdin";
     spill(input_path, typed);
@@ -300,7 +302,6 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
     if (identity.drop && emulated) {
         const char* prefix = std::getenv("QELINI_UNPRIVILEGED_WINEPREFIX");
         if (prefix == nullptr || *prefix == '\0') {
-            remove_work(work);
             throw RunSkipped(
                 "a run as nobody under an emulator needs QELINI_UNPRIVILEGED_WINEPREFIX, a wine prefix of "
                 "nobody's own (ctest --preset windows makes it)");
@@ -414,14 +415,14 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
 InteractiveRun::InteractiveRun(const std::function<void(const fs::path&)>& prepare) : work_(fresh_work_directory()) {
     std::signal(SIGPIPE, SIG_IGN);
     if (prepare) {
-        prepare(work_ / "run");
+        prepare(*work_ / "run");
     }
     int pipe_ends[2];
     if (pipe(pipe_ends) != 0) {
         throw std::runtime_error("pipe failed");
     }
-    const std::string output_path = (work_ / "stdout").string();
-    const std::string errors_path = (work_ / "stderr").string();
+    const std::string output_path = (*work_ / "stdout").string();
+    const std::string errors_path = (*work_ / "stderr").string();
     child_ = fork();
     if (child_ == 0) {
         close(pipe_ends[1]);
@@ -432,11 +433,13 @@ InteractiveRun::InteractiveRun(const std::function<void(const fs::path&)>& prepa
         place(open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
         place(open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
         place(pipe_ends[0], 0);
-        exec_in(work_ / "run", program_command(), {});
+        exec_in(*work_ / "run", program_command(), {});
     }
     close(pipe_ends[0]);
     input_ = pipe_ends[1];
 }
+
+fs::path InteractiveRun::directory() const { return *work_ / "run"; }
 
 InteractiveRun::~InteractiveRun() {
     if (input_ >= 0) {
@@ -445,7 +448,6 @@ InteractiveRun::~InteractiveRun() {
     if (child_ > 0) {
         kill(child_, SIGKILL);
         waitpid(child_, nullptr, 0);
-        remove_work(work_);
     }
 }
 
@@ -459,7 +461,7 @@ bool InteractiveRun::wait_for_prompt(const std::string& prompt, std::size_t time
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::string last;
     while (std::chrono::steady_clock::now() < deadline) {
-        const std::string shown = slurp(work_ / "stdout");
+        const std::string shown = slurp(*work_ / "stdout");
         const bool ends_with_prompt =
             shown.size() >= prompt.size() && shown.compare(shown.size() - prompt.size(), prompt.size(), prompt) == 0;
         if (ends_with_prompt && count_of(shown, prompt) == times && shown == last) {
@@ -478,7 +480,7 @@ BinaryRun InteractiveRun::finish() {
     rusage usage{};
     wait4(child_, &wait_status, 0, &usage);
     child_ = -1;
-    return collect(work_, wait_status, usage);
+    return collect(work_->path(), wait_status, usage);
 }
 
 BinaryRun InteractiveRun::stop_with(int signal_number) {
@@ -489,7 +491,7 @@ BinaryRun InteractiveRun::stop_with(int signal_number) {
     child_ = -1;
     close(input_);
     input_ = -1;
-    return collect(work_, wait_status, usage);
+    return collect(work_->path(), wait_status, usage);
 }
 
 Account unprivileged_account() {
@@ -530,7 +532,8 @@ BinaryRun run_and_hang_up(const std::string& typed, const std::string& prompt,
         throw RunSkipped("this machine gives no pseudo-terminal (/dev/ptmx)");
     }
     const std::string terminal_name = ptsname(master);
-    const fs::path work = fresh_work_directory();
+    const auto work_directory = fresh_work_directory();
+    const fs::path& work = work_directory->path();
     if (prepare) {
         prepare(work / "run");
     }

@@ -4,18 +4,21 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace qelini::testing {
 
+class TemporaryDirectory;
+
 // What a name in the run directory is, seen without following a link.
 enum class Entry { absent, file, directory, link, device, other };
 
 // What one run of the built qelini binary did, in a fresh empty directory.
 struct BinaryRun {
-    int status = -1;  // exit status, or 128 + signal number
+    int status = -1;  // as status_of() gives it
     std::string output;
     std::string errors;    // the run directory's path in it shown as {dir}
     std::string settings;  // qel.ini afterwards, when it is a file; else empty
@@ -75,6 +78,18 @@ struct RunSkipped : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+// A child's wait status as a shell reports it: the exit status, or 128 plus
+// the number of the signal that ended it.
+int status_of(int wait_status);
+
+// `text` with the run directory `run_dir` shown as {dir}, whether the
+// program names it as Linux does or, under wine, as Windows does (on drive
+// Z:, with backslashes).
+std::string with_directory_shown(std::string text, const std::filesystem::path& run_dir);
+
+// The names in `directory`, sorted, one per line.
+std::string names_in(const std::filesystem::path& directory);
+
 // The program under test: QELINI_BINARY from the environment, else the one
 // this build made; QELINI_EMULATOR, when set, runs it (wine for a Windows
 // build).
@@ -106,7 +121,7 @@ class InteractiveRun {
 public:
     explicit InteractiveRun(const std::function<void(const std::filesystem::path&)>& prepare = {});
     // The directory the program runs in.
-    std::filesystem::path directory() const { return work_ / "run"; }
+    std::filesystem::path directory() const;
     // Closes standard input and collects what the run left behind once it
     // has ended by itself.
     BinaryRun finish();
@@ -122,7 +137,9 @@ public:
     BinaryRun stop_with(int signal_number);
 
 private:
-    std::filesystem::path work_;
+    // By pointer, so that this header needs no GoogleTest: the golden runner
+    // links none.
+    std::unique_ptr<TemporaryDirectory> work_;
     int input_ = -1;
     int child_ = -1;
 };

@@ -14,6 +14,20 @@ inline const std::string later_records =
     "lagpeak 1000\nlagtimeout 30\nlagbare 60\nqelsickremove 1\nlagpent 4\nlagsick 1\n"
     "qelmanageobservers 1\nlaginvisible 1\nlagverbose 0\nlagslag 1\nlagsuicide 1\nnoqelhelp 0\n";
 
+// The records of the later answers but the last, as a run broken off before
+// the last answer leaves them.
+inline const std::string later_records_before_the_last = later_records.substr(0, later_records.rfind("noqelhelp"));
+
+// A run that takes the first preset, and its records.
+inline const std::string preset_answers = "1" + later_answers;
+inline const std::string preset_records = "gamemode 1\n" + later_records;
+
+// The qel.ini an earlier complete run left, which a run keeps as
+// qel.ini.old, and one a run broken off after two answers left, which it
+// keeps as qel.ini.partial.
+inline const std::string complete_settings = "gamemode 2\n" + later_records;
+inline const std::string broken_off_settings = "gamemode 1\nlagpeak 800\n";
+
 // One custom pass that is accepted, and its four records.
 inline const std::string accepted_pass = " 1000 100 1.25 1.25 ok 1";
 inline const std::string accepted_records = "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n";

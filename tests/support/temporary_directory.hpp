@@ -2,7 +2,8 @@
 
 // A directory of a test's own under the system's temporary folder, removed
 // with everything in it when the test is done; and a fixture that runs each
-// test inside one, as its current directory.
+// test inside one, as its current directory. Every test that needs a
+// directory of its own takes one of these rather than calling mkdtemp.
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -23,9 +24,19 @@ public:
         }
         path_ = pattern;
     }
+    // Whatever modes a test left on the directories inside (one that may not
+    // be written, say), they are opened up first so that all of it goes.
     ~TemporaryDirectory() {
+        namespace fs = std::filesystem;
         std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
+        fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+        for (auto it = fs::recursive_directory_iterator(path_, ignored); it != fs::recursive_directory_iterator();
+             it.increment(ignored)) {
+            if (it->is_directory(ignored) && !it->is_symlink(ignored)) {
+                fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+            }
+        }
+        fs::remove_all(path_, ignored);
     }
     TemporaryDirectory(const TemporaryDirectory&) = delete;
     TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;

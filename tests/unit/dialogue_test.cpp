@@ -40,7 +40,7 @@ TEST(GameMode, AnyOtherCharacterStartsTheOwnValuesOnAClearedScreen) {
     for (const char choice : {'7', 'x', '-', '3', '/', '\x80', '\xff'}) {
         const auto run = run_in_memory(std::string(1, choice) + accepted_pass + later_answers);
         EXPECT_EQ(run.status, exit_complete);
-        EXPECT_EQ(run.records, "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n" + later_records)
+        EXPECT_EQ(run.records, testing::accepted_records + later_records)
             << "choice code " << static_cast<int>(static_cast<unsigned char>(choice));
         EXPECT_EQ(after_menu(run.output).rfind(std::string(24, '\n') + "Grizzle[KNX]", 0), 0U);
     }
@@ -67,7 +67,7 @@ TEST(EndOfInput, StopsAtTheReadKeepsTheRecordsAndSaysSo) {
         {"x 1000 100 1.25 1.25", "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n"},
         // A rejected pass and then nothing: no endless passes.
         {"x 1000 100 1.25 1.25 ok 0", "pingmax 1000\npingmin 100\nlaghelp_str 0.25\nlaghelp_rst 0.25\n"},
-        {"1 1000 3 60 1 4 1 1 1 0 1 1", "gamemode 1\n" + later_records.substr(0, later_records.rfind("noqelhelp"))},
+        {"1 1000 3 60 1 4 1 1 1 0 1 1", "gamemode 1\n" + testing::later_records_before_the_last},
     };
     for (const auto& c : cases) {
         const auto run = run_in_memory(c.typed);
@@ -166,12 +166,25 @@ TEST(Settings, TheDestinationIsClosedOnceAfterTheScreenIsUpToDate) {
         std::string errors;
     };
     const Case cases[] = {
-        {"a complete run", "1" + later_answers, 0, exit_complete, "This concludes the QEL.INI file creation process.\n",
-         ""},
-        {"the input ends", "1 1000", 0, exit_input_ended, "(Example 3) : \n",
-         "qelini: input ended before the dialogue was complete; qel.ini holds only the answers given so far\n"},
-        {"the third record is refused", "1" + later_answers, 3, exit_settings_failed, "(Example 3) : \n",
-         "qelini: writing qel.ini failed at the lagtimeout record; the dialogue is stopped\n"},
+        {.name = "a complete run",
+         .typed = "1" + later_answers,
+         .refused_at = 0,
+         .status = exit_complete,
+         .shown_last = "This concludes the QEL.INI file creation process.\n",
+         .errors = ""},
+        {.name = "the input ends",
+         .typed = "1 1000",
+         .refused_at = 0,
+         .status = exit_input_ended,
+         .shown_last = "(Example 3) : \n",
+         .errors =
+             "qelini: input ended before the dialogue was complete; qel.ini holds only the answers given so far\n"},
+        {.name = "the third record is refused",
+         .typed = "1" + later_answers,
+         .refused_at = 3,
+         .status = exit_settings_failed,
+         .shown_last = "(Example 3) : \n",
+         .errors = "qelini: writing qel.ini failed at the lagtimeout record; the dialogue is stopped\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

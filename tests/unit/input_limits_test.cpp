@@ -86,24 +86,56 @@ void check_rows(const std::vector<Row>& rows) {
 
 TEST(InputLimits, ANulByteReachedEndsTheDialogueAndTheWordItEndsIsNotUsed) {
     check_rows({
-        {"the first byte", nul + "1" + later_answers, exit_input_ended, "", nul_at(1)},
-        {"after whitespace at the menu", "\n \t" + nul, exit_input_ended, "", nul_at(4)},
-        {"ending a word", "1 1000" + nul + " 3 60", exit_input_ended, "gamemode 1\n", nul_at(7)},
-        {"starting a word", "1 1000 " + nul + "3 60", exit_input_ended, "gamemode 1\nlagpeak 1000\n", nul_at(8)},
-        {"in the skipped rest of a long word: no note on the cut", "1 " + std::string(300, 'a') + nul + " 3",
-         exit_input_ended, "gamemode 1\n", nul_at(303)},
-        {"in the pause word", "x 1000 100 1.25 1.25 o" + nul + "k 1" + later_answers, exit_input_ended,
-         accepted_records, nul_at(23)},
-        {"at the acceptance", "x 1000 100 1.25 1.25 ok " + nul + later_answers, exit_input_ended, accepted_records,
-         nul_at(25)},
+        {.name = "the first byte",
+         .typed = nul + "1" + later_answers,
+         .status = exit_input_ended,
+         .records = "",
+         .errors = nul_at(1)},
+        {.name = "after whitespace at the menu",
+         .typed = "\n \t" + nul,
+         .status = exit_input_ended,
+         .records = "",
+         .errors = nul_at(4)},
+        {.name = "ending a word",
+         .typed = "1 1000" + nul + " 3 60",
+         .status = exit_input_ended,
+         .records = "gamemode 1\n",
+         .errors = nul_at(7)},
+        {.name = "starting a word",
+         .typed = "1 1000 " + nul + "3 60",
+         .status = exit_input_ended,
+         .records = "gamemode 1\nlagpeak 1000\n",
+         .errors = nul_at(8)},
+        {.name = "in the skipped rest of a long word: no note on the cut",
+         .typed = "1 " + std::string(300, 'a') + nul + " 3",
+         .status = exit_input_ended,
+         .records = "gamemode 1\n",
+         .errors = nul_at(303)},
+        {.name = "in the pause word",
+         .typed = "x 1000 100 1.25 1.25 o" + nul + "k 1" + later_answers,
+         .status = exit_input_ended,
+         .records = accepted_records,
+         .errors = nul_at(23)},
+        {.name = "at the acceptance",
+         .typed = "x 1000 100 1.25 1.25 ok " + nul + later_answers,
+         .status = exit_input_ended,
+         .records = accepted_records,
+         .errors = nul_at(25)},
         // Looked ahead as the rest of a menu answer, it is not yet reached:
         // the note is said as ever; the next question reaches it.
-        {"right after the menu answer", "1" + nul + "000 3", exit_input_ended, "gamemode 1\n",
-         "qelini: the answer to the game-mode menu, \"1\\x00000\", is read as 1; the rest, \"\\x00000\", answers the "
-         "next question (lagpeak)\n" +
-             nul_at(2)},
-        {"ending the last answer", std::string("1") + later_answers.substr(0, later_answers.size() - 1) + nul,
-         exit_input_ended, "gamemode 1\n" + later_records.substr(0, later_records.rfind("noqelhelp")), nul_at(30)},
+        {.name = "right after the menu answer",
+         .typed = "1" + nul + "000 3",
+         .status = exit_input_ended,
+         .records = "gamemode 1\n",
+         .errors = "qelini: the answer to the game-mode menu, \"1\\x00000\", is read as 1; the rest, \"\\x00000\", "
+                   "answers the "
+                   "next question (lagpeak)\n" +
+                   nul_at(2)},
+        {.name = "ending the last answer",
+         .typed = std::string("1") + later_answers.substr(0, later_answers.size() - 1) + nul,
+         .status = exit_input_ended,
+         .records = "gamemode 1\n" + testing::later_records_before_the_last,
+         .errors = nul_at(30)},
     });
 }
 
@@ -154,33 +186,58 @@ TEST(InputLimits, AnAnswerWhoseRestRunsPast64KiBEndsTheDialogue) {
                             std::string("qelini: the answer to lagpeak, \"") + kept +
                             "\", is written as typed; the question asks for a number\n";
     check_rows({
-        {"a rest of exactly 64 KiB is cut as ever", "1 " + kept + rest + later_answers.substr(5), exit_complete,
-         "gamemode 1\nlagpeak " + kept + "\n" + later_records.substr(later_records.find("lagtimeout")), cut},
-        {"a rest of one byte more", "1 " + kept + rest + "b" + later_answers.substr(5), exit_input_ended,
-         "gamemode 1\n", runs_on_from(3)},
-        {"a rest of exactly 64 KiB, then the end of input", "1 " + kept + rest, exit_input_ended,
-         "gamemode 1\nlagpeak " + kept + "\n", cut + ran_out},
-        {"a NUL byte as the byte one more", "1 " + kept + rest + nul, exit_input_ended, "gamemode 1\n", nul_at(65794)},
-        {"the pause word", "x 1000 100 1.25 1.25 " + kept + rest + "b 1" + later_answers, exit_input_ended,
-         accepted_records, runs_on_from(22)},
+        {.name = "a rest of exactly 64 KiB is cut as ever",
+         .typed = "1 " + kept + rest + later_answers.substr(5),
+         .status = exit_complete,
+         .records = "gamemode 1\nlagpeak " + kept + "\n" + later_records.substr(later_records.find("lagtimeout")),
+         .errors = cut},
+        {.name = "a rest of one byte more",
+         .typed = "1 " + kept + rest + "b" + later_answers.substr(5),
+         .status = exit_input_ended,
+         .records = "gamemode 1\n",
+         .errors = runs_on_from(3)},
+        {.name = "a rest of exactly 64 KiB, then the end of input",
+         .typed = "1 " + kept + rest,
+         .status = exit_input_ended,
+         .records = "gamemode 1\nlagpeak " + kept + "\n",
+         .errors = cut + ran_out},
+        {.name = "a NUL byte as the byte one more",
+         .typed = "1 " + kept + rest + nul,
+         .status = exit_input_ended,
+         .records = "gamemode 1\n",
+         .errors = nul_at(65794)},
+        {.name = "the pause word",
+         .typed = "x 1000 100 1.25 1.25 " + kept + rest + "b 1" + later_answers,
+         .status = exit_input_ended,
+         .records = accepted_records,
+         .errors = runs_on_from(22)},
     });
 }
 
 TEST(InputLimits, TheHundredthRejectedPassEndsTheDialogueBeforeTheNextPass) {
     check_rows({
-        {"99 rejected passes, then an accepted one",
-         std::string("x") + repeated(rejected_pass, 99) + accepted_pass + later_answers, exit_complete,
-         repeated(accepted_records, 100) + later_records, ""},
-        {"100 rejected passes, then more",
-         std::string("x") + repeated(rejected_pass, 100) + accepted_pass + later_answers, exit_input_ended,
-         repeated(accepted_records, 100), passes_rejected},
-        {"100 rejected passes, then the end of input", std::string("x") + repeated(rejected_pass, 100),
-         exit_input_ended, repeated(accepted_records, 100), passes_rejected},
-        {"the last rejection with a rest", std::string("x") + repeated(rejected_pass, 100) + "7 1000", exit_input_ended,
-         repeated(accepted_records, 100),
-         std::string("qelini: the answer to the acceptance question, \"07\", is read as 0; the rest, \"7\", "
-                     "answers the next question (pingmax)\n") +
-             passes_rejected},
+        {.name = "99 rejected passes, then an accepted one",
+         .typed = std::string("x") + repeated(rejected_pass, 99) + accepted_pass + later_answers,
+         .status = exit_complete,
+         .records = repeated(accepted_records, 100) + later_records,
+         .errors = ""},
+        {.name = "100 rejected passes, then more",
+         .typed = std::string("x") + repeated(rejected_pass, 100) + accepted_pass + later_answers,
+         .status = exit_input_ended,
+         .records = repeated(accepted_records, 100),
+         .errors = passes_rejected},
+        {.name = "100 rejected passes, then the end of input",
+         .typed = std::string("x") + repeated(rejected_pass, 100),
+         .status = exit_input_ended,
+         .records = repeated(accepted_records, 100),
+         .errors = passes_rejected},
+        {.name = "the last rejection with a rest",
+         .typed = std::string("x") + repeated(rejected_pass, 100) + "7 1000",
+         .status = exit_input_ended,
+         .records = repeated(accepted_records, 100),
+         .errors = std::string("qelini: the answer to the acceptance question, \"07\", is read as 0; the rest, \"7\", "
+                               "answers the next question (pingmax)\n") +
+                   passes_rejected},
     });
     const RunResult run = run_in_blocks(std::string("x") + repeated(rejected_pass, 100) + accepted_pass, 4096);
     const std::string screen_end = acceptance_prompt + "\n";

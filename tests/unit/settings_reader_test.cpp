@@ -4,12 +4,12 @@
 
 #include <string>
 
+#include "sample_answers.hpp"
+
 namespace qelini {
 namespace {
 
-const std::string later =
-    "lagpeak 1000\nlagtimeout 30\nlagbare 60\nqelsickremove 1\nlagpent 4\nlagsick 1\n"
-    "qelmanageobservers 1\nlaginvisible 1\nlagverbose 0\nlagslag 1\nlagsuicide 1\nnoqelhelp 0\n";
+const std::string& later = testing::later_records;
 
 struct CompletenessCase {
     const char* name;
