@@ -10,8 +10,8 @@ namespace {
 
 constexpr bool all_later_keys() {
     for (const std::string_view key : keys_of_complete_settings) {
-        const KeyRow* row = find_key(key);
-        if (row == nullptr || row->part != RunPart::later_question) {
+        const std::size_t i = index_of_key(key);
+        if (i == keys_table.size() || keys_table[i].part != RunPart::later_question) {
             return false;
         }
     }

@@ -205,32 +205,40 @@ inline constexpr std::array keys_table = {
            }},
 };
 
-// The row of `name`; none for a key a run never writes.
-constexpr const KeyRow* find_key(std::string_view name) {
-    for (const KeyRow& row : keys_table) {
-        if (row.name == name) {
-            return &row;
-        }
+// Where `name` stands in the table; its size for a key a run never writes.
+// By index, not by pointer: GCC's undefined-behaviour checks keep a pointer
+// into the table, or a loop over its iterators, from being a constant
+// expression.
+constexpr std::size_t index_of_key(std::string_view name) {
+    std::size_t i = 0;
+    while (i < keys_table.size() && keys_table[i].name != name) {
+        ++i;
     }
-    return nullptr;
+    return i;
+}
+
+// The row of `name`; none for a key a run never writes.
+inline const KeyRow* find_key(std::string_view name) {
+    const std::size_t i = index_of_key(name);
+    return i < keys_table.size() ? &keys_table[i] : nullptr;
 }
 
 // The row of a key the program names itself: a name that is not in the
 // table does not compile.
 consteval const KeyRow& key_named(std::string_view name) {
-    const KeyRow* row = find_key(name);
-    if (row == nullptr) {
+    const std::size_t i = index_of_key(name);
+    if (i == keys_table.size()) {
         throw "no such key in the keys table";
     }
-    return *row;
+    return keys_table[i];
 }
 
 namespace keys_detail {
 
 constexpr std::size_t count_of(RunPart part) {
     std::size_t count = 0;
-    for (const KeyRow& row : keys_table) {
-        count += row.part == part ? 1 : 0;
+    for (std::size_t i = 0; i < keys_table.size(); ++i) {
+        count += keys_table[i].part == part ? 1 : 0;
     }
     return count;
 }
@@ -238,10 +246,10 @@ constexpr std::size_t count_of(RunPart part) {
 template <RunPart part>
 constexpr std::array<std::string_view, count_of(part)> names_of() {
     std::array<std::string_view, count_of(part)> names{};
-    std::size_t i = 0;
-    for (const KeyRow& row : keys_table) {
-        if (row.part == part) {
-            names[i++] = row.name;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < keys_table.size(); ++i) {
+        if (keys_table[i].part == part) {
+            names[next++] = keys_table[i].name;
         }
     }
     return names;
