@@ -1,13 +1,13 @@
 #include "dialogue/answers.hpp"
 
-#include <charconv>
+#include <cstdint>
 #include <string>
 
-#include "dialogue/asked_for.hpp"
 #include "dialogue/conventions.hpp"
 #include "numbers/decimal_prefix.hpp"
+#include "numbers/shortest_text.hpp"
 #include "numbers/two_decimals.hpp"
-#include "numbers/wrapping.hpp"
+#include "settings/asked_for.hpp"
 #include "settings/quoted.hpp"
 #include "settings/records.hpp"
 
@@ -25,81 +25,77 @@ void tell(DialogueState& state, NextScreen next, const std::string& note) {
 
 // Reads the answer to the question `key`. A word cut to the answer word's
 // capacity is written cut to it, and the admin is told.
-void read_answer(DialogueState& state, std::string_view key, NextScreen next = NextScreen::follows) {
+std::string_view read_answer(DialogueState& state, std::string_view key, NextScreen next) {
     read_word(state);
     if (state.answer.was_cut()) {
         tell(state, next,
              "the answer to " + std::string(key) + " was " + std::to_string(state.answer.typed_length()) +
                  " bytes long; only its first " + std::to_string(AnswerWord::capacity) + " are written");
     }
+    return state.answer.text();
 }
 
 // An answer that is converted is written as its encoding says, but the admin
 // is told when that is not the number typed.
 void note_conversion(DialogueState& state, std::string_view key, std::string_view read_as, std::string_view written,
-                     NextScreen next = NextScreen::follows) {
+                     NextScreen next) {
     tell(state, next,
          "the answer to " + std::string(key) + ", " + quoted(state.answer.text(), '"') + ", is read as " +
              std::string(read_as) + "; " + std::string(written) + " is written");
 }
 
-// The shortest decimal text that reads back as `value`, in fixed or in
-// exponent notation, whichever is shorter (100, 1.25, 1e+300).
-std::string shortest_text(double value) {
-    char text[400];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
-}
-
-}  // namespace
-
-std::string_view record_as_typed(DialogueState& state, std::string_view key) {
-    read_answer(state, key);
-    write_as_typed(state.settings, key, state.answer.text());
-    const AskedFor asked = asked_for(key);
-    if (!is_what_is_asked(asked, state.answer.text())) {
-        state.console.say("the answer to " + std::string(key) + ", " + quoted(state.answer.text(), '"') +
-                          ", is written as typed; the question asks for " + std::string(asked_for_text(asked)));
+void write_as_typed_noted(DialogueState& state, const KeyRow& key, std::string_view word, NextScreen next) {
+    write_as_typed(state.settings, key.name, word);
+    const AskedFor asked = key.asked;
+    if (!is_what_is_asked(asked, word)) {
+        tell(state, next,
+             "the answer to " + std::string(key.name) + ", " + quoted(word, '"') +
+                 ", is written as typed; the question asks for " + std::string(asked_for_text(asked)));
     }
-    return state.answer.text();
 }
 
-std::int32_t record_integer(DialogueState& state, std::string_view key) {
-    read_answer(state, key);
-    const std::string_view word = state.answer.text();
+void write_integer_noted(DialogueState& state, std::string_view key, std::string_view word, NextScreen next) {
     const std::int32_t value = integer_prefix(word);
     write_integer(state.settings, key, value);
     const std::string read_as = integer_prefix_text(word);
     const std::string written = std::to_string(value);
     if (!is_whole_integer(word) || read_as != written) {
-        note_conversion(state, key, read_as, written);
+        note_conversion(state, key, read_as, written, next);
     }
-    return value;
 }
 
-void record_tenfold_integer(DialogueState& state, std::string_view key) {
-    read_answer(state, key);
-    const std::string_view word = state.answer.text();
-    const std::int32_t value = wrapping_times_ten(integer_prefix(word));
+void write_tenfold_integer_noted(DialogueState& state, std::string_view key, std::string_view word, NextScreen next) {
+    const std::int32_t value = tenfold_integer_of(word);
     write_integer(state.settings, key, value);
     const std::string read_as = integer_prefix_text(word);
     const std::string written = std::to_string(value);
     // Without a wrap, the written value is the read one with a 0 appended.
     if (!is_whole_integer(word) || (read_as == "0" ? "0" : read_as + "0") != written) {
-        note_conversion(state, key, read_as, written);
+        note_conversion(state, key, read_as, written, next);
     }
 }
 
-double record_bonus(DialogueState& state, std::string_view key, NextScreen next) {
-    read_answer(state, key, next);
-    const std::string_view word = state.answer.text();
-    const double read = floating_prefix(word);
-    const double bonus = read - 1.0;
+void write_bonus_noted(DialogueState& state, std::string_view key, std::string_view word, NextScreen next) {
+    const double bonus = bonus_of(word);
     write_real(state.settings, key, bonus);
     if (!is_whole_real(word)) {
-        note_conversion(state, key, shortest_text(read), two_decimals(bonus), next);
+        note_conversion(state, key, shortest_text(floating_prefix(word)), two_decimals(bonus), next);
     }
-    return bonus;
+}
+
+}  // namespace
+
+std::string_view record_answer(DialogueState& state, AnswerKey key, NextScreen next) {
+    const KeyRow& row = key.row();
+    const std::string_view word = read_answer(state, row.name, next);
+    switch (row.encoding) {
+        case Encoding::as_typed: write_as_typed_noted(state, row, word, next); break;
+        case Encoding::integer: write_integer_noted(state, row.name, word, next); break;
+        case Encoding::tenfold_integer: write_tenfold_integer_noted(state, row.name, word, next); break;
+        case Encoding::bonus: write_bonus_noted(state, row.name, word, next); break;
+        case Encoding::preset_digit: break;  // no AnswerKey names it
+    }
+    return word;
 }
 
 void note_single_character(DialogueState& state, std::string_view question, char taken, std::string_view next_question,

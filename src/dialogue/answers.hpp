@@ -1,36 +1,43 @@
 #pragma once
 
-#include <cstdint>
 #include <string_view>
 
 #include "dialogue/dialogue_state.hpp"
+#include "settings/settings_keys.hpp"
 
 namespace qelini {
 
 // A question's answer: one word read from the console and written at once as
-// the record `key`, in the encoding the function names. When a converted
-// answer is not wholly a number of its kind, or its value wraps around, a
-// note on standard error says what was read and what is written.
+// the record of its key, in the encoding the keys table gives the key. When a
+// converted answer is not wholly a number of its kind, or its value wraps
+// around, a note on standard error says what was read and what is written;
+// when a word written as typed is not what its question asks for (see
+// asked_for.hpp), a note says so.
 
 // What comes on the screen after an answer. When the screen is cleared, a
 // note on the answer is held until the next read, below the new screen, so
 // that the clearing does not scroll it away.
 enum class NextScreen { follows, cleared };
 
-// The word as typed; returns it (valid until the next read). A word that is
-// not what its question asks for (see asked_for.hpp) is written all the same,
-// with a note.
-std::string_view record_as_typed(DialogueState& state, std::string_view key);
+// The key a question answered by one word writes, named by the question
+// itself: a name the keys table does not hold, or the game mode's (a menu
+// read as one character), does not compile.
+class AnswerKey {
+public:
+    consteval AnswerKey(const char* name) : row_(&key_named(name)) {  // NOLINT: questions name their key
+        if (row_->encoding == Encoding::preset_digit) {
+            throw "the game mode is read as one character, not as a word";
+        }
+    }
+    const KeyRow& row() const { return *row_; }
 
-// The word's integer value; returns it.
-std::int32_t record_integer(DialogueState& state, std::string_view key);
+private:
+    const KeyRow* row_;
+};
 
-// Ten times the word's integer value (the timeout in tenths of a second).
-void record_tenfold_integer(DialogueState& state, std::string_view key);
-
-// A maximum adjustment, recorded as its bonus: the word's floating-point
-// value minus 1. Returns the bonus.
-double record_bonus(DialogueState& state, std::string_view key, NextScreen next = NextScreen::follows);
+// Reads the answer, writes it and notes it as the keys table says. Returns
+// the word read (valid until the next read).
+std::string_view record_answer(DialogueState& state, AnswerKey key, NextScreen next = NextScreen::follows);
 
 // After a single-character answer `taken` to `question`: when more
 // characters of the same word follow, tells the admin that only the first

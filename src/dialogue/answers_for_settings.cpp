@@ -1,7 +1,7 @@
 #include "dialogue/answers_for_settings.hpp"
 
 #include "settings/record_answers.hpp"
-#include "settings/record_encodings.hpp"
+#include "settings/settings_keys.hpp"
 #include "settings/settings_reader.hpp"
 
 namespace qelini {
@@ -24,7 +24,7 @@ SettingsAnswers answers_for_settings(std::string_view text) {
             add(own_values_choice);
         }
         // The shape holds, so every value has an answer.
-        add(*answer_for(*encoding_of(line.key), line.value));
+        add(*answer_for(find_key(line.key)->encoding, line.value));
         const bool closes_pass = place.part == RecordPlace::Part::custom_pass &&
                                  (i + 1 == reading.lines.size() || reading.places[i + 1].pass != place.pass);
         if (closes_pass) {

@@ -1,14 +1,12 @@
 #include "dialogue/command_line.hpp"
 
-#include <algorithm>
-#include <span>
+#include <optional>
 #include <string>
-#include <string_view>
 
 #include "dialogue/exit_status.hpp"
+#include "dialogue/mode_output.hpp"
 #include "dialogue/settings_modes.hpp"
 #include "settings/quoted.hpp"
-#include "system/descriptors.hpp"
 
 #if !defined(QELINI_VERSION) || !defined(QELINI_COPYRIGHT) || !defined(QELINI_LICENSE)
 #error "QELINI_VERSION comes from project(VERSION) in CMakeLists.txt, QELINI_COPYRIGHT and QELINI_LICENSE from LICENSE"
@@ -56,49 +54,94 @@ constexpr std::string_view version_text = "qelini " QELINI_VERSION "\n" QELINI_C
 
 constexpr std::string_view end_of_options = "--";
 
-int print_text(Console& console, std::string_view text, std::string_view what) {
-    console.show(text);
-    if (const int error = console.flush(); error != 0) {
-        console.say("cannot write the " + std::string(what) + ": " + os::error_text(error));
-        return exit_output_failed;
-    }
-    return exit_complete;
+std::span<const char* const> arguments_of(int argc, const char* const* argv) {
+    return {argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0};
 }
 
-int refuse(Console& console, std::string_view complaint, std::string_view argument) {
-    console.say(std::string(complaint) + " " + quoted(argument, '\'') + "\nTry 'qelini --help'.");
+std::optional<Mode> mode_named(std::string_view argument) {
+    if (argument == end_of_options) {
+        return Mode::dialogue;
+    }
+    if (argument == "--help" || argument == "-h") {
+        return Mode::help;
+    }
+    if (argument == "--version") {
+        return Mode::version;
+    }
+    if (argument == "--show") {
+        return Mode::show;
+    }
+    if (argument == "--answers") {
+        return Mode::answers;
+    }
+    return std::nullopt;
+}
+
+bool reads_a_file(Mode mode) { return mode == Mode::show || mode == Mode::answers; }
+
+// Every argument of two or more bytes that begins with '-' is an option; "-"
+// alone names standard input.
+bool is_option(std::string_view argument) { return argument.size() > 1 && argument.front() == '-'; }
+
+CommandLine refused(std::string_view complaint, std::string_view argument) {
+    CommandLine line;
+    line.complaint = complaint;
+    line.argument = argument;
+    return line;
+}
+
+int refuse(Console& console, const CommandLine& line) {
+    console.say(std::string(line.complaint) + " " + quoted(line.argument, '\'') + "\nTry 'qelini --help'.");
     return exit_usage;
 }
 
 }  // namespace
 
+CommandLine read_command_line(std::span<const char* const> arguments) {
+    if (arguments.empty()) {
+        return {};
+    }
+    const std::optional<Mode> mode = mode_named(arguments.front());
+    if (!mode) {
+        return refused("unknown argument", arguments.front());
+    }
+    CommandLine line;
+    line.mode = *mode;
+    bool options_ended = arguments.front() == end_of_options;
+    // A mode that takes nothing finds any further argument unexpected; the
+    // modes that take a FILE know no option.
+    for (const std::string_view argument : arguments.subspan(1)) {
+        if (!options_ended && argument == end_of_options) {
+            options_ended = true;
+        } else if (!options_ended && is_option(argument) && reads_a_file(line.mode)) {
+            return refused("unknown argument", argument);
+        } else if (!reads_a_file(line.mode) || line.file != nullptr) {
+            return refused("unexpected argument", argument);
+        } else {
+            line.file = argument.data();
+        }
+    }
+    return line;
+}
+
 bool starts_dialogue(int argc, const char* const* argv) {
-    return argc <= 1 || (argc == 2 && argv[1] == end_of_options);
+    const CommandLine line = read_command_line(arguments_of(argc, argv));
+    return line.mode == Mode::dialogue && line.complaint.empty();
 }
 
 int answer_arguments(int argc, const char* const* argv, Console& console) {
-    if (argc > 1 && is_settings_mode(argv[1])) {
-        return run_settings_mode(argc, argv, console);
+    const CommandLine line = read_command_line(arguments_of(argc, argv));
+    if (!line.complaint.empty()) {
+        return refuse(console, line);
     }
-    const std::span<const char* const> arguments(argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0);
-    // "--" ends the options; what follows it are operands, and none is taken.
-    const auto end = std::find(arguments.begin(), arguments.end(), end_of_options);
-    const std::span<const char* const> options(arguments.begin(), end);
-    const std::span<const char* const> operands(end == arguments.end() ? end : end + 1, arguments.end());
-    const std::string_view option = options.empty() ? std::string_view() : options.front();
-    if (!options.empty() && option != "--help" && option != "-h" && option != "--version") {
-        return refuse(console, "unknown argument", option);
+    switch (line.mode) {
+        case Mode::show:
+        case Mode::answers: return run_settings_mode(line, console);
+        case Mode::version: return show_output(console, version_text, "version");
+        case Mode::help:
+        case Mode::dialogue: break;
     }
-    if (options.size() > 1) {
-        return refuse(console, "unexpected argument", options[1]);
-    }
-    if (!operands.empty()) {
-        return refuse(console, "unexpected argument", operands.front());
-    }
-    if (option == "--version") {
-        return print_text(console, version_text, "version");
-    }
-    return print_text(console, usage, "help");
+    return show_output(console, usage, "help");
 }
 
 }  // namespace qelini

@@ -22,13 +22,13 @@ void ask_max_delta_ping(DialogueState& state) {
     show(state, "as if it is 1000.  What do you think?\n\n");
     show(state, "Enter in the maximum delta ping that you will allow to\n");
     show(state, "receive lag adjustments (Example 1000) : ");
-    state.max_delta_ping = integer_prefix(record_as_typed(state, "pingmax"));
+    state.max_delta_ping = integer_prefix(record_answer(state, "pingmax"));
 }
 
 void ask_min_delta_ping(DialogueState& state) {
     show(state, "How far apart (in pings) do two players have to be before\n");
     show(state, "one of them gets lag adjustment against the other? (example 100): ");
-    record_as_typed(state, "pingmin");
+    record_answer(state, "pingmin");
 }
 
 void ask_max_strength(DialogueState& state) {
@@ -36,7 +36,7 @@ void ask_max_strength(DialogueState& state) {
     show(state, "could AT BEST do 1.25 times his normal damage.\n");
     show(state, "What is the maximum strength adjustment you will allow an\n");
     show(state, "HPB to achieve? ");
-    state.strength_bonus = record_bonus(state, "laghelp_str");
+    state.strength_bonus = bonus_of(record_answer(state, "laghelp_str"));
 }
 
 void ask_max_resistance(DialogueState& state) {
@@ -44,7 +44,7 @@ void ask_max_resistance(DialogueState& state) {
     show(state, "could AT BEST receive his regular damage divided by 1.25\n");
     show(state, "What is the maximum resistance adjustment you will allow an\n");
     show(state, "HPB to achieve? ");
-    state.resistance_bonus = record_bonus(state, "laghelp_rst", NextScreen::cleared);  // the preview follows
+    state.resistance_bonus = bonus_of(record_answer(state, "laghelp_rst", NextScreen::cleared));  // the preview follows
 }
 
 void preview_and_accept(DialogueState& state) {
@@ -63,7 +63,8 @@ void preview_and_accept(DialogueState& state) {
     const bool accepted = answer == '1';
     // Another pass begins on a cleared screen.
     const NextScreen next = accepted ? NextScreen::follows : NextScreen::cleared;
-    note_single_character(state, "the acceptance question", answer, accepted ? "lagpeak" : "pingmax", next);
+    note_single_character(state, "the acceptance question", answer,
+                          accepted ? later_keys.front() : custom_pass_keys.front(), next);
     if (!accepted && answer != '0') {
         state.console.say_before_next_read("the answer to the acceptance question, " + quoted({&answer, 1}, '"') +
                                            ", is not 1; another pass follows");

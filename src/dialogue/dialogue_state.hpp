@@ -6,16 +6,17 @@
 #include <string_view>
 
 #include "dialogue/console.hpp"
+#include "settings/limits.hpp"
 #include "settings/settings_sink.hpp"
 
 namespace qelini {
 
 // The one buffer every read_word fills. A word longer than its capacity keeps
-// its first 255 characters; the rest of that word is read, counted and
-// dropped (up to longest_skipped_rest of input_limits.hpp).
+// its first `longest_answer` characters; the rest of that word is read,
+// counted and dropped (up to longest_skipped_rest of input_limits.hpp).
 class AnswerWord {
 public:
-    static constexpr std::size_t capacity = 255;
+    static constexpr std::size_t capacity = longest_answer;
 
     void clear() { length_ = typed_ = 0; }
     void push(char c) {

@@ -8,6 +8,7 @@
 #include "dialogue/later_questions.hpp"
 #include "dialogue/left_over.hpp"
 #include "settings/records.hpp"
+#include "settings/settings_keys.hpp"
 
 namespace qelini {
 namespace {
@@ -46,12 +47,12 @@ bool ask_game_mode(DialogueState& state) {
     const char choice = read_choice(state);
     // Bytes from 128 up are no digit, whatever the signedness of char.
     const bool preset = choice >= '0' && choice <= '2';
-    note_single_character(state, "the game-mode menu", choice, preset ? "lagpeak" : "pingmax",
+    note_single_character(state, "the game-mode menu", choice, preset ? later_keys.front() : custom_pass_keys.front(),
                           preset ? NextScreen::follows : NextScreen::cleared);  // own values begin on a cleared screen
     if (!preset) {
         return false;
     }
-    write_preset_digit(state.settings, "gamemode", choice);
+    write_preset_digit(state.settings, preset_key, choice);
     return true;
 }
 

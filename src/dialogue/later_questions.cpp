@@ -2,6 +2,7 @@
 
 #include "dialogue/answers.hpp"
 #include "dialogue/conventions.hpp"
+#include "numbers/decimal_prefix.hpp"
 
 namespace qelini {
 namespace {
@@ -9,19 +10,19 @@ namespace {
 void ask_lagpeak(DialogueState& state) {
     show(state, "At what ping level will you cause HPB's to receive lag\n");
     show(state, "sickness? (Example 1000) : ");
-    record_as_typed(state, "lagpeak");
+    record_answer(state, "lagpeak");
 }
 
 void ask_lagtimeout(DialogueState& state) {
     show(state, "How many seconds of packet loss before HPB's get lag sickness?\n");
     show(state, "(Example 3) : ");
-    record_tenfold_integer(state, "lagtimeout");  // the file holds tenths of a second
+    record_answer(state, "lagtimeout");  // the file holds tenths of a second
 }
 
 void ask_lagbare(DialogueState& state) {
     show(state, "How many seconds before players can get lag sickness again?\n");
     show(state, "(Example 60) : ");
-    record_as_typed(state, "lagbare");
+    record_answer(state, "lagbare");
 }
 
 void ask_qelsickremove(DialogueState& state) {
@@ -36,7 +37,7 @@ void ask_qelsickremove(DialogueState& state) {
     show(state, "the more reliable of the two, but it is likely to\n");
     show(state, "make your LPB's upset.  Use it if you have to...\n");
     show(state, "\nChoose 1 or 0 : ");
-    state.remove_mode = record_integer(state, "qelsickremove");
+    state.remove_mode = integer_prefix(record_answer(state, "qelsickremove"));
 }
 
 void ask_lagpent(DialogueState& state) {
@@ -50,7 +51,7 @@ void ask_lagpent(DialogueState& state) {
         show(state, "How many seconds of invulnerability do you want lag\n");
         show(state, "sick players to have? (Example 10) : ");
     }
-    record_as_typed(state, "lagpent");
+    record_answer(state, "lagpent");
 }
 
 void ask_lagsick(DialogueState& state) {
@@ -61,7 +62,7 @@ void ask_lagsick(DialogueState& state) {
     show(state, "How long should lag sickness last after invulnerability\n");
     show(state, "wears off?\n");
     show(state, state.remove_mode != 0 ? "(Try 1 second) : " : "(Example, 5 seconds) : ");
-    record_as_typed(state, "lagsick");
+    record_answer(state, "lagsick");
 }
 
 void ask_qelmanageobservers(DialogueState& state) {
@@ -76,7 +77,7 @@ void ask_qelmanageobservers(DialogueState& state) {
     show(state, "problems with Qel interfering with your legit observers,\n");
     show(state, "then disable this feature and report bugs to me =)\n");
     show(state, "Press 1 to use this feature, 0 to disable it : ");
-    record_as_typed(state, "qelmanageobservers");
+    record_answer(state, "qelmanageobservers");
 }
 
 void ask_laginvisible(DialogueState& state) {
@@ -88,7 +89,7 @@ void ask_laginvisible(DialogueState& state) {
     // The prompt follows this full stop directly, on the same line.
     show(state, "unobtrusive.  This one is recommended.");
     show(state, "Choose 0 of 1 : ");
-    record_as_typed(state, "laginvisible");
+    record_answer(state, "laginvisible");
 }
 
 void ask_lagverbose(DialogueState& state) {
@@ -98,20 +99,20 @@ void ask_lagverbose(DialogueState& state) {
     show(state, "want to use this once you're ready to begin hosting\n");
     show(state, "users on your server).\n");
     show(state, "Enter 1 to turn on verbose messaging : ");
-    record_integer(state, "lagverbose");
+    record_answer(state, "lagverbose");
 }
 
 void ask_lagslag(DialogueState& state) {
     show(state, "If frozen players get hurt by external forces, should\n");
     show(state, "they get lag sickness?  Enter 1 if you say yes : ");
-    record_as_typed(state, "lagslag");
+    record_answer(state, "lagslag");
 }
 
 void ask_lagsuicide(DialogueState& state) {
     show(state, "If frozen players hurt themselves (by firing a rocket into\n");
     show(state, "a wall, for example), should they get lag sickness?\n");
     show(state, "Enter 1 if you say yes : ");
-    record_as_typed(state, "lagsuicide");
+    record_answer(state, "lagsuicide");
 }
 
 void ask_noqelhelp(DialogueState& state) {
@@ -120,7 +121,7 @@ void ask_noqelhelp(DialogueState& state) {
     show(state, "this menu if you wish.\n");
     show(state, "Type 0 to let them use the menu (recommended)\n");
     show(state, "Type 1 to prevent them from menu : ");
-    record_as_typed(state, "noqelhelp");
+    record_answer(state, "noqelhelp");
 }
 
 }  // namespace

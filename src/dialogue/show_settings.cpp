@@ -1,8 +1,9 @@
 #include "dialogue/show_settings.hpp"
 
-#include "dialogue/record_meanings.hpp"
 #include "numbers/decimal_prefix.hpp"
 #include "settings/quoted.hpp"
+#include "settings/record_meanings.hpp"
+#include "settings/settings_keys.hpp"
 #include "settings/settings_reader.hpp"
 
 namespace qelini {
@@ -25,10 +26,12 @@ std::string shown_line(std::string_view text) {
     return quoted(text, '"');
 }
 
-// The frozen-client method of the file: its first qelsickremove record.
+// The frozen-client method of the file: its first record of the key that
+// says it.
 FrozenClients frozen_clients(const SettingsReading& reading) {
     for (const SettingsLine& line : reading.lines) {
-        if (line.key == "qelsickremove" && line.separated) {
+        const KeyRow* row = find_key(line.key);
+        if (row != nullptr && row->frozen_clients && line.separated()) {
             return integer_prefix(line.value) != 0 ? FrozenClients::removed : FrozenClients::invulnerable;
         }
     }
@@ -39,7 +42,7 @@ std::string meaning(const SettingsLine& line, FrozenClients frozen) {
     if (line.text.empty()) {
         return "an empty line";
     }
-    if (!line.separated) {
+    if (!line.separated()) {
         return line.value.empty() && line.key.size() == line.text.size() ? "a key or word without a value"
                                                                          : "no space between the key and the value";
     }

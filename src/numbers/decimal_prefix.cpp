@@ -9,8 +9,6 @@
 namespace qelini {
 namespace {
 
-constexpr bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
 constexpr bool is_exponent_letter(char c) { return c == 'e' || c == 'E' || c == 'd' || c == 'D'; }
 
 std::string_view skip_blanks(std::string_view text) {

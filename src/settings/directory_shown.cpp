@@ -13,13 +13,7 @@ std::string current_directory_shown() {
     if (error || path.empty()) {
         return "the current directory";
     }
-    for (const char c : path) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte > 0x7e || c == '"') {
-            return qelini::quoted(path, '"');
-        }
-    }
-    return path;
+    return shown_name(path);
 }
 
 }  // namespace qelini

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "settings/quoted.hpp"
 #include "system/descriptors.hpp"
 
 namespace qelini {
@@ -35,7 +36,8 @@ std::string risk_text(const os::FileProblem& problem) {
 
 // A link met on the way: the name itself when `path` is empty.
 std::string link_subject(const os::FileProblem& problem) {
-    return problem.path.empty() ? "it is a symbolic link" : "it leads through the symbolic link " + problem.path + ",";
+    return problem.path.empty() ? "it is a symbolic link"
+                                : "it leads through the symbolic link " + shown_name(problem.path) + ",";
 }
 
 std::string refusal_text(Kind kind, const os::FileProblem& problem, const std::string& name) {
@@ -45,20 +47,20 @@ std::string refusal_text(Kind kind, const os::FileProblem& problem, const std::s
         case Kind::current_directory_unopenable:
             return "cannot open the current directory: " + failure_text(problem.error);
         case Kind::root_unopenable: return "cannot open /: " + failure_text(problem.error);
-        case Kind::unreachable: return "cannot reach " + problem.path + ": " + failure_text(problem.error);
+        case Kind::unreachable: return "cannot reach " + shown_name(problem.path) + ": " + failure_text(problem.error);
         case Kind::link_of_another_user:
             return link_subject(problem) + (problem.path.empty() ? " that" : " which") + " belongs to another user (" +
                    uid_text(problem.owner) + "); it is not followed";
         case Kind::link_in_changeable_directory:
             return link_subject(problem) + " in a directory that another user can change (" +
-                   (problem.directory.empty() ? "the current directory" : problem.directory) + ", " +
+                   (problem.directory.empty() ? "the current directory" : shown_name(problem.directory)) + ", " +
                    risk_text(problem) + "); it is not followed";
         case Kind::reparse_point: return "it is a symbolic link or junction; it is not followed";
         case Kind::too_many_links:
             return "it leads through more than " + std::to_string(problem.count) + " symbolic links";
         case Kind::link_unreadable:
-            return "cannot read the symbolic link " + problem.path + ": " + failure_text(problem.error);
-        case Kind::link_empty: return "the symbolic link " + problem.path + " is empty";
+            return "cannot read the symbolic link " + shown_name(problem.path) + ": " + failure_text(problem.error);
+        case Kind::link_empty: return "the symbolic link " + shown_name(problem.path) + " is empty";
         case Kind::fifo_nobody_reads: return "it is a FIFO that nobody reads";
         case Kind::fifo_of_another_user:
             return "it is a FIFO that belongs to another user (" + uid_text(problem.owner) + ")";
@@ -102,7 +104,8 @@ std::string failure_text(int error) {
     return os::error_text(error);
 }
 
-std::string problem_text(const os::FileProblem& problem, const std::string& name) {
+std::string problem_text(const os::FileProblem& problem, const std::string& file_name) {
+    const std::string name = shown_name(file_name);
     switch (problem.kind) {
         case Kind::deleted: return "it was deleted while the answers were written to it; they are lost";
         case Kind::replaced: return name + " now leads to another file than the one the answers were written to";

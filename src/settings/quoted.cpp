@@ -22,4 +22,14 @@ std::string quoted(std::string_view text, char quote) {
     return shown;
 }
 
+std::string shown_name(std::string_view name) {
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte <= 0x20 || byte > 0x7e || c == '\'' || c == '"' || c == '\\') {
+            return quoted(name, '\'');
+        }
+    }
+    return std::string(name);
+}
+
 }  // namespace qelini

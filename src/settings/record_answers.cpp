@@ -1,6 +1,5 @@
 #include "settings/record_answers.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -8,11 +7,10 @@
 
 #include "numbers/blank.hpp"
 #include "numbers/decimal_prefix.hpp"
+#include "numbers/shortest_text.hpp"
 
 namespace qelini {
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool writes(Encoding encoding, std::string_view word, std::string_view value) {
     return is_answer_word(word) && encoded_value(encoding, word) == value;
@@ -47,13 +45,6 @@ bool has_two_decimal_form(std::string_view value) {
         }
     }
     return true;
-}
-
-// The shortest decimal text that reads back as `value`.
-std::string shortest_text(double value) {
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
 }
 
 // The doubles next to `centre`, nearest first: centre, one below, one above,

@@ -20,27 +20,9 @@ private:
 
 }  // namespace
 
-std::optional<Encoding> encoding_of(std::string_view key) {
-    if (key == "gamemode") {
-        return Encoding::preset_digit;
-    }
-    if (key == "laghelp_str" || key == "laghelp_rst") {
-        return Encoding::bonus;
-    }
-    if (key == "lagtimeout") {
-        return Encoding::tenfold_integer;
-    }
-    if (key == "qelsickremove" || key == "lagverbose") {
-        return Encoding::integer;
-    }
-    for (const std::string_view typed : {"pingmax", "pingmin", "lagpeak", "lagbare", "lagpent", "lagsick",
-                                         "qelmanageobservers", "laginvisible", "lagslag", "lagsuicide", "noqelhelp"}) {
-        if (key == typed) {
-            return Encoding::as_typed;
-        }
-    }
-    return std::nullopt;
-}
+std::int32_t tenfold_integer_of(std::string_view word) { return wrapping_times_ten(integer_prefix(word)); }
+
+double bonus_of(std::string_view word) { return floating_prefix(word) - 1.0; }
 
 std::string encoded_value(Encoding encoding, std::string_view word) {
     WrittenValue written;
@@ -48,8 +30,8 @@ std::string encoded_value(Encoding encoding, std::string_view word) {
         case Encoding::preset_digit: write_preset_digit(written, "", word.empty() ? '\0' : word.front()); break;
         case Encoding::as_typed: write_as_typed(written, "", word); break;
         case Encoding::integer: write_integer(written, "", integer_prefix(word)); break;
-        case Encoding::tenfold_integer: write_integer(written, "", wrapping_times_ten(integer_prefix(word))); break;
-        case Encoding::bonus: write_real(written, "", floating_prefix(word) - 1.0); break;
+        case Encoding::tenfold_integer: write_integer(written, "", tenfold_integer_of(word)); break;
+        case Encoding::bonus: write_real(written, "", bonus_of(word)); break;
     }
     return written.value();
 }

@@ -8,7 +8,7 @@
 namespace qelini {
 
 // The four ways a record's value is written. Each encoding is spelled here
-// and nowhere else; every question names its key and one of these.
+// and nowhere else; the keys table says which one writes each key.
 
 // The answer word exactly as typed (a value, never a format).
 void write_as_typed(SettingsSink& settings, std::string_view key, std::string_view word);

@@ -1,10 +1,6 @@
 #include "settings/settings_reader.hpp"
 
-#include <bitset>
-
-#include "numbers/blank.hpp"
 #include "settings/record_answers.hpp"
-#include "settings/record_encodings.hpp"
 #include "settings/settings_keys.hpp"
 
 namespace qelini {
@@ -49,37 +45,6 @@ DialoguePosition after_later_key(std::size_t index) {
                                           : DialoguePosition{DialoguePosition::Step::later, index + 1};
 }
 
-std::vector<SettingsLine> split_lines(std::string_view text) {
-    std::vector<SettingsLine> lines;
-    while (!text.empty()) {
-        SettingsLine line;
-        line.number = lines.size() + 1;
-        const std::size_t feed = text.find('\n');
-        line.text = text.substr(0, feed);
-        if (feed == std::string_view::npos) {
-            text = {};
-        } else {
-            text.remove_prefix(feed + 1);
-            line.end = LineEnd::line_feed;
-            if (!line.text.empty() && line.text.back() == '\r') {
-                line.text.remove_suffix(1);
-                line.end = LineEnd::carriage_return_line_feed;
-            }
-        }
-        std::size_t blank = 0;
-        while (blank < line.text.size() && !is_blank(line.text[blank])) {
-            ++blank;
-        }
-        line.key = line.text.substr(0, blank);
-        if (blank < line.text.size()) {
-            line.value = line.text.substr(blank + 1);
-            line.separated = line.text[blank] == ' ';
-        }
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 // Follows the lines through the dialogue's order, noting where each stands
 // and the first thing wrong with it. After a key out of order the reading
 // goes on from where that key stands, so that one missing or extra line is
@@ -115,13 +80,14 @@ private:
 
     std::string out_of_order(const SettingsLine& line) const {
         if (at_.step == Step::end) {
-            return std::string(line.key) + " after noqelhelp, the last record a run writes";
+            return std::string(line.key) + " after " + std::string(later_keys.back()) +
+                   ", the last record a run writes";
         }
         return std::string(line.key) + " is out of the dialogue's order: it writes " + expected_text(at_) + " here";
     }
 
     std::string order_fault(const SettingsLine& line, RecordPlace& place) {
-        if (!encoding_of(line.key)) {
+        if (find_key(line.key) == nullptr) {
             return line.text.empty() ? "an empty line: a run writes none" : "an unknown key: a run writes no such key";
         }
         std::string fault;
@@ -166,10 +132,10 @@ private:
         if (line.value.empty() && line.key.size() == line.text.size()) {
             return "no value: a run writes the key, one space and the value";
         }
-        if (!line.separated) {
+        if (!line.separated()) {
             return "the key is not followed by one space: a run writes the key, one space and the value";
         }
-        const Encoding encoding = *encoding_of(line.key);
+        const Encoding encoding = find_key(line.key)->encoding;
         if (!answer_for(encoding, line.value)) {
             return why_no_answer(encoding, line.value);
         }
@@ -197,31 +163,6 @@ private:
 };
 
 }  // namespace
-
-std::vector<std::string_view> missing_keys(std::string_view text) {
-    std::bitset<later_keys.size()> seen;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        const std::string_view line = text.substr(0, end);
-        for (std::size_t i = 0; i < later_keys.size(); ++i) {
-            const std::string_view key = later_keys[i];
-            if (line.size() > key.size() && line.substr(0, key.size()) == key &&
-                (line[key.size()] == ' ' || line[key.size()] == '\t')) {
-                seen.set(i);
-            }
-        }
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    }
-    std::vector<std::string_view> missing;
-    for (std::size_t i = 0; i < later_keys.size(); ++i) {
-        if (!seen.test(i)) {
-            missing.push_back(later_keys[i]);
-        }
-    }
-    return missing;
-}
-
-bool is_complete(std::string_view text) { return missing_keys(text).empty(); }
 
 SettingsReading read_settings(std::string_view text) {
     SettingsReading reading;

@@ -5,36 +5,15 @@
 #include <string_view>
 #include <vector>
 
+#include "settings/complete_settings.hpp"
+#include "settings/settings_lines.hpp"
+
 namespace qelini {
-
-// Whether `text` holds complete settings: for every one of the later keys
-// (lagpeak to noqelhelp) some line begins with that key, in exact case,
-// followed by a space or a tab. Order, other lines and CR LF line ends do not
-// matter, so a file edited by hand counts; what a broken-off run leaves does
-// not.
-bool is_complete(std::string_view text);
-
-// The later keys that the completeness rule above finds no line for, in the
-// dialogue's order.
-std::vector<std::string_view> missing_keys(std::string_view text);
 
 // The most custom passes a file is read back with. A run has no limit, but
 // no admin goes through a thousand passes: a file with more is not taken for
 // what a run wrote, and its answers are not made.
 inline constexpr std::size_t most_custom_passes = 1000;
-
-enum class LineEnd { line_feed, carriage_return_line_feed, none };
-
-// One line of a settings file: the key, one space, the value, a line end,
-// when it is as a run writes it. The views point into the text read.
-struct SettingsLine {
-    std::size_t number = 0;  // from 1
-    std::string_view text;   // without its line end
-    std::string_view key;    // up to the first blank, or the whole text
-    std::string_view value;  // after the first blank; empty when there is none
-    bool separated = false;  // the key is followed by one space (not a tab or nothing)
-    LineEnd end = LineEnd::none;
-};
 
 // Where a line stands in what a run writes.
 struct RecordPlace {
@@ -62,7 +41,7 @@ struct SettingsReading {
 
     bool complete() const { return missing.empty(); }
     // The shape a run writes: the keys in the dialogue's order, a preset line
-    // or custom blocks, the twelve later keys, every value one that some
+    // or custom blocks, the later keys, every value one that some
     // answer gives, the same line end on every line.
     bool run_shape() const { return breaks.empty(); }
 };

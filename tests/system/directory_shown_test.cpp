@@ -31,21 +31,26 @@ void in_directory_named(const std::string& name, Check check) {
 }
 
 TEST(DirectoryShown, NamesThePathQuotedWhenItHoldsBytesATerminalActsOn) {
-    in_directory_named("plain game dir",
-                       [](const fs::path& directory) { EXPECT_EQ(current_directory_shown(), directory.string()); });
-    in_directory_named("~game~", [](const fs::path& directory) {
+    in_directory_named("~game-dir_2.0~", [](const fs::path& directory) {
         EXPECT_EQ(current_directory_shown(), directory.string()) << "~ is printable ASCII";
     });
-    in_directory_named("two\nlines", [](const fs::path& directory) {
-        const std::string expected =
-            std::string(1, '"').append(directory.parent_path().string()).append("/two\\x0alines\"");
-        EXPECT_EQ(current_directory_shown(), expected);
-    });
-    in_directory_named("caf\xc3\xa9", [](const fs::path& directory) {
-        const std::string expected =
-            std::string(1, '"').append(directory.parent_path().string()).append("/caf\\xc3\\xa9\"");
-        EXPECT_EQ(current_directory_shown(), expected);
-    });
+    // As a file's name is: between single quotes when it holds a space, a
+    // quote, a backslash or a byte that is not printable ASCII.
+    const struct {
+        const char* name;
+        const char* shown;
+    } quoted_rows[] = {
+        {"plain game dir", "/plain game dir'"}, {"two\nlines", "/two\\x0alines'"},
+        {"caf\xc3\xa9", "/caf\\xc3\\xa9'"},     {"it's", "/it\\'s'"},
+        {"say \"hi\"", "/say \"hi\"'"},         {"back\\slash", "/back\\\\slash'"},
+    };
+    for (const auto& row : quoted_rows) {
+        in_directory_named(row.name, [&row](const fs::path& directory) {
+            const std::string expected =
+                std::string(1, '\'').append(directory.parent_path().string()).append(row.shown);
+            EXPECT_EQ(current_directory_shown(), expected) << row.name;
+        });
+    }
     in_directory_named("gone", [](const fs::path& directory) {
         fs::remove(directory);
         EXPECT_EQ(current_directory_shown(), "the current directory");

@@ -1,6 +1,8 @@
-#include "dialogue/asked_for.hpp"
+#include "settings/asked_for.hpp"
 
 #include <gtest/gtest.h>
+
+#include "settings/settings_keys.hpp"
 
 namespace qelini {
 namespace {
@@ -11,7 +13,8 @@ struct AskedCase {
     bool fits;
 };
 
-// Each key's question against the words an admin may type.
+// Each key's question, as the keys table says what it asks for, against the
+// words an admin may type.
 TEST(AskedFor, TellsWhetherAWordIsWhatItsQuestionAsksFor) {
     const AskedCase cases[] = {
         {"qelmanageobservers", "1", true}, {"qelmanageobservers", "0", true}, {"qelmanageobservers", "y", false},
@@ -22,17 +25,19 @@ TEST(AskedFor, TellsWhetherAWordIsWhatItsQuestionAsksFor) {
         {"lagpeak", ".5", true},           {"lagpeak", "5.", true},           {"lagpeak", "1.2.3", false},
         {"lagpeak", "-", false},           {"lagpeak", ".", false},           {"lagpeak", "1e3", false},
         {"lagpeak", "--5", false},         {"lagtimeout", "x", true},         {"lagverbose", "on", true},
-        {"gamemode", "z", true},           {"unknown", "anything", true},
+        {"gamemode", "z", true},
     };
     for (const AskedCase& c : cases) {
-        EXPECT_EQ(is_what_is_asked(asked_for(c.key), c.word), c.fits) << c.key << " " << c.word;
+        const KeyRow* row = find_key(c.key);
+        ASSERT_NE(row, nullptr) << c.key;
+        EXPECT_EQ(is_what_is_asked(row->asked, c.word), c.fits) << c.key << " " << c.word;
     }
 }
 
 TEST(AskedFor, NamesWhatIsAskedFor) {
-    EXPECT_EQ(asked_for_text(asked_for("noqelhelp")), "1 or 0");
-    EXPECT_EQ(asked_for_text(asked_for("lagsick")), "a number");
-    EXPECT_EQ(asked_for_text(asked_for("lagverbose")), "");
+    EXPECT_EQ(asked_for_text(key_named("noqelhelp").asked), "1 or 0");
+    EXPECT_EQ(asked_for_text(key_named("lagsick").asked), "a number");
+    EXPECT_EQ(asked_for_text(key_named("lagverbose").asked), "");
 }
 
 }  // namespace

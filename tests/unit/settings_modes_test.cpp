@@ -1,6 +1,6 @@
 // The command line of the modes that read a settings file back: which
 // arguments they refuse, and how a file's name stands in their messages.
-#include "dialogue/settings_modes.hpp"
+#include "dialogue/command_line.hpp"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +22,7 @@ ModeRun run_mode(std::vector<const char*> arguments) {
     arguments.insert(arguments.begin(), "qelini");
     testing::MemoryConsole memory;
     ModeRun run;
-    run.status = run_settings_mode(static_cast<int>(arguments.size()), arguments.data(), memory.console);
+    run.status = answer_arguments(static_cast<int>(arguments.size()), arguments.data(), memory.console);
     memory.console.flush();
     run.errors = memory.errors.text;
     return run;
@@ -50,7 +50,7 @@ TEST(SettingsModes, AnyOptionOrASecondFileIsRefusedBeforeAFileIsRead) {
 }
 
 // A name stands in a message as it is while a terminal shows every byte of
-// it as itself; a blank, a control byte, a byte from 127 up, a quote or a
+// it as itself; a blank, a control byte, a byte from 127 up, either quote or a
 // backslash put it between single quotes, escaped.
 TEST(SettingsModes, ANameIsQuotedWhenATerminalWouldNotShowItAsItIs) {
     struct Row {
@@ -66,6 +66,7 @@ TEST(SettingsModes, ANameIsQuotedWhenATerminalWouldNotShowItAsItIs) {
         {missing + "high\xc3\xa9", "'" + missing + "high\\xc3\\xa9'"},
         {missing + "it's", "'" + missing + "it\\'s'"},
         {missing + "back\\slash", "'" + missing + "back\\\\slash'"},
+        {missing + "say \"hi\"", "'" + missing + "say \"hi\"'"},
     };
     for (const Row& row : rows) {
         for (const char* mode : {"--show", "--answers"}) {

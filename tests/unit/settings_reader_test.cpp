@@ -35,6 +35,13 @@ TEST(SettingsReader, TellsCompleteSettingsFromWhatABrokenOffRunLeaves) {
         {"key in another case", later.substr(0, later.size() - 12) + "NoQelHelp 0\n", false},
         {"key not at the start of a line", later.substr(0, later.size() - 12) + " noqelhelp 0\n", false},
         {"a longer key is not the key", later.substr(0, later.size() - 12) + "noqelhelpx 0\n", false},
+        {"a tab and nothing after it", later.substr(0, later.size() - 12) + "noqelhelp\t\n", true},
+        {"a space before CR LF", later.substr(0, later.size() - 12) + "noqelhelp \r\n", true},
+        {"CR LF right after the key", later.substr(0, later.size() - 12) + "noqelhelp\r\n", false},
+        {"a CR and a space after the key", later.substr(0, later.size() - 12) + "noqelhelp\r 0\n", false},
+        {"a vertical tab after the key", later.substr(0, later.size() - 12) + "noqelhelp\v0\n", false},
+        {"a form feed after the key", later.substr(0, later.size() - 12) + "noqelhelp\f0\n", false},
+        {"a CR after the key, at the end", later.substr(0, later.size() - 12) + "noqelhelp\r", false},
     };
     for (const CompletenessCase& c : cases) {
         EXPECT_EQ(is_complete(c.text), c.complete) << c.name;

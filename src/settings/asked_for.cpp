@@ -1,9 +1,9 @@
-#include "dialogue/asked_for.hpp"
+#include "settings/asked_for.hpp"
+
+#include "numbers/blank.hpp"
 
 namespace qelini {
 namespace {
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 bool reads_as_number(std::string_view word) {
     if (!word.empty() && (word.front() == '+' || word.front() == '-')) {
@@ -24,20 +24,6 @@ bool reads_as_number(std::string_view word) {
 }
 
 }  // namespace
-
-AskedFor asked_for(std::string_view key) {
-    for (const std::string_view flag : {"qelmanageobservers", "laginvisible", "lagslag", "lagsuicide", "noqelhelp"}) {
-        if (key == flag) {
-            return AskedFor::one_or_zero;
-        }
-    }
-    for (const std::string_view amount : {"pingmax", "pingmin", "lagpeak", "lagbare", "lagpent", "lagsick"}) {
-        if (key == amount) {
-            return AskedFor::number;
-        }
-    }
-    return AskedFor::any_word;
-}
 
 bool is_what_is_asked(AskedFor asked, std::string_view word) {
     switch (asked) {

@@ -13,9 +13,6 @@ enum class AskedFor {
     number,       // a number of milliseconds or seconds
 };
 
-// What the question that writes the record `key` asks for.
-AskedFor asked_for(std::string_view key);
-
 // Whether `word` is what `asked` asks for. A number is an optional sign, then
 // digits with at most one decimal point among them ("60", "-5", "0.5", ".5");
 // "1OOO", "6o", "4s" and "1,5" are not.

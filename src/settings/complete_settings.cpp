@@ -1,0 +1,47 @@
+#include "settings/complete_settings.hpp"
+
+#include <bitset>
+
+#include "settings/settings_keys.hpp"
+#include "settings/settings_lines.hpp"
+
+namespace qelini {
+namespace {
+
+constexpr bool all_later_keys() {
+    for (const std::string_view key : keys_of_complete_settings) {
+        const std::size_t i = index_of_key(key);
+        if (i == keys_table.size() || keys_table[i].part != RunPart::later_question) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(all_later_keys(), "a complete file holds later keys a run writes");
+
+}  // namespace
+
+std::vector<std::string_view> missing_keys(std::string_view text) {
+    std::bitset<keys_of_complete_settings.size()> seen;
+    for (const SettingsLine& line : split_lines(text)) {
+        if (line.after_key != ' ' && line.after_key != '\t') {
+            continue;
+        }
+        for (std::size_t i = 0; i < keys_of_complete_settings.size(); ++i) {
+            if (line.key == keys_of_complete_settings[i]) {
+                seen.set(i);
+            }
+        }
+    }
+    std::vector<std::string_view> missing;
+    for (std::size_t i = 0; i < keys_of_complete_settings.size(); ++i) {
+        if (!seen.test(i)) {
+            missing.push_back(keys_of_complete_settings[i]);
+        }
+    }
+    return missing;
+}
+
+bool is_complete(std::string_view text) { return missing_keys(text).empty(); }
+
+}  // namespace qelini

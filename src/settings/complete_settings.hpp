@@ -1,0 +1,27 @@
+#pragma once
+
+#include <array>
+#include <string_view>
+#include <vector>
+
+namespace qelini {
+
+// The keys an earlier qel.ini must hold to be kept as complete settings
+// (qel.ini.old) rather than as what a broken-off run left (qel.ini.partial).
+// They are listed here, not taken from the keys table: a question added later
+// must not turn the complete files of earlier runs into partial ones.
+inline constexpr std::array<std::string_view, 12> keys_of_complete_settings = {
+    "lagpeak",      "lagtimeout", "lagbare", "qelsickremove", "lagpent",  "lagsick", "qelmanageobservers",
+    "laginvisible", "lagverbose", "lagslag", "lagsuicide",    "noqelhelp"};
+
+// Whether `text` holds complete settings: for every one of the keys above
+// some line begins with that key, in exact case, followed by a space or a
+// tab. Order, other lines and CR LF line ends do not matter, so a file edited
+// by hand counts; what a broken-off run leaves does not.
+bool is_complete(std::string_view text);
+
+// The keys above that the completeness rule finds no line for, in their
+// order.
+std::vector<std::string_view> missing_keys(std::string_view text);
+
+}  // namespace qelini

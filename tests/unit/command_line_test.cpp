@@ -1,0 +1,64 @@
+// The one parser of the command line, for every mode: which mode and file it
+// reads, and which argument it refuses and why.
+#include "dialogue/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace qelini {
+namespace {
+
+struct Row {
+    std::vector<const char*> arguments;
+    Mode mode = Mode::dialogue;
+    const char* file = nullptr;
+    std::string complaint{};  // empty: taken
+    std::string argument{};
+};
+
+TEST(CommandLine, ReadsTheModeAndItsFileOrNamesTheArgumentItRefuses) {
+    const Row rows[] = {
+        {.arguments = {}, .mode = Mode::dialogue},
+        {.arguments = {"--"}, .mode = Mode::dialogue},
+        {.arguments = {"--", "--"}, .complaint = "unexpected argument", .argument = "--"},
+        {.arguments = {"--", "-h"}, .complaint = "unexpected argument", .argument = "-h"},
+        {.arguments = {"--", "--show"}, .complaint = "unexpected argument", .argument = "--show"},
+        {.arguments = {"-h"}, .mode = Mode::help},
+        {.arguments = {"--help", "--"}, .mode = Mode::help},
+        {.arguments = {"--help", "--", "--"}, .complaint = "unexpected argument", .argument = "--"},
+        {.arguments = {"--help", "-x"}, .complaint = "unexpected argument", .argument = "-x"},
+        {.arguments = {"--version", "--help"}, .complaint = "unexpected argument", .argument = "--help"},
+        {.arguments = {"--version", "a", "-x"}, .complaint = "unexpected argument", .argument = "a"},
+        {.arguments = {"-x", "--help"}, .complaint = "unknown argument", .argument = "-x"},
+        {.arguments = {"qel.ini"}, .complaint = "unknown argument", .argument = "qel.ini"},
+        {.arguments = {""}, .complaint = "unknown argument", .argument = ""},
+        {.arguments = {"--show"}, .mode = Mode::show},
+        {.arguments = {"--answers", "-"}, .mode = Mode::answers, .file = "-"},
+        {.arguments = {"--show", "a", "--"}, .mode = Mode::show, .file = "a"},
+        {.arguments = {"--show", "--", "-x"}, .mode = Mode::show, .file = "-x"},
+        {.arguments = {"--show", "--", "--"}, .mode = Mode::show, .file = "--"},
+        {.arguments = {"--show", "a", "-x"}, .complaint = "unknown argument", .argument = "-x"},
+        {.arguments = {"--show", "a", "b"}, .complaint = "unexpected argument", .argument = "b"},
+        {.arguments = {"--answers", "--", "a", "-x"}, .complaint = "unexpected argument", .argument = "-x"},
+    };
+    for (const Row& row : rows) {
+        std::string shown;
+        for (const char* argument : row.arguments) {
+            shown += std::string(" ") + argument;
+        }
+        const CommandLine line = read_command_line(row.arguments);
+        EXPECT_EQ(std::string(line.complaint), row.complaint) << shown;
+        EXPECT_EQ(std::string(line.argument), row.argument) << shown;
+        if (row.complaint.empty()) {
+            EXPECT_EQ(line.mode, row.mode) << shown;
+            EXPECT_EQ(line.file == nullptr ? "(none)" : std::string(line.file),
+                      row.file == nullptr ? "(none)" : std::string(row.file))
+                << shown;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qelini
