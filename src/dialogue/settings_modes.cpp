@@ -8,7 +8,7 @@
 #include "settings/problem_text.hpp"
 #include "settings/quoted.hpp"
 #include "settings/settings_file.hpp"
-#include "system/settings_reading.hpp"
+#include "settings/settings_text.hpp"
 
 namespace qelini {
 namespace {
@@ -65,7 +65,7 @@ int run_settings_mode(int argc, const char* const* argv, Console& console) {
     if (name == nullptr) {
         name = SettingsFile::file_name;
     }
-    const os::ReadOutcome read = os::read_settings_text(name, os::settings_read_limit);
+    const os::ReadOutcome read = read_settings_file(name);
     if (!read.read) {
         console.say("cannot read " + called(name) + ": " + problem_text(read.problem, name));
         return exit_settings_failed;

@@ -19,7 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/problem_text.hpp"
-#include "system/path_walk_posix.hpp"
+#include "system/path_walk_linux.hpp"
 
 namespace qelini {
 namespace {

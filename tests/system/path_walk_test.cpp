@@ -4,7 +4,7 @@
 // directory, a link's target may be one letter long, and a walk started again
 // knows nothing of the last one. A descriptor the walk opens is never one of
 // the standard three, even when one of them is closed.
-#include "system/path_walk_posix.hpp"
+#include "system/path_walk_linux.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
