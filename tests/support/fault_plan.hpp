@@ -114,7 +114,10 @@ struct Decision {
 class FaultPlan {
 public:
     explicit FaultPlan(std::vector<Fault> faults = {})
-        : faults_(std::move(faults)), selected_(faults_.size(), 0), installed_(planned_table()) {
+        : faults_(std::move(faults)),
+          selected_(faults_.size(), 0),
+          reached_(faults_.size(), false),
+          installed_(planned_table()) {
         previous_ = plan_detail::active;
         plan_detail::active = this;
     }
@@ -129,6 +132,10 @@ public:
     int made_after_a_failure(Call call) const { return value(after_failure_, call); }
     // The calls of a kind that the plan failed, interruptions included.
     int faulted(Call call) const { return value(faulted_, call); }
+    // Whether every fault of the plan has met a call it applies to: a row
+    // whose fault never came tests nothing.
+    bool every_fault_reached() const { return faults_reached() == static_cast<int>(reached_.size()); }
+    int faults_reached() const { return static_cast<int>(std::count(reached_.begin(), reached_.end(), true)); }
 
     // Tells what the opens made which descriptor: for rows that ask `of`.
     static Call open_kind(int directory, const char* name, int flags) {
@@ -180,9 +187,11 @@ public:
             if (fault.at_byte != no_byte && position < fault.at_byte) {
                 if (position + size > fault.at_byte) {
                     decision.at_most = std::min(decision.at_most, fault.at_byte - position);
+                    reached_[i] = true;
                 }
                 continue;
             }
+            reached_[i] = true;
             if (fault.before != nullptr) {
                 fault.before();
             }
@@ -237,6 +246,7 @@ private:
 
     std::vector<Fault> faults_;
     std::vector<int> selected_;  // the calls each fault has selected so far
+    std::vector<bool> reached_;  // whether each fault has applied to a call
     std::map<Call, int> made_;
     std::map<Call, int> after_failure_;
     std::map<Call, int> faulted_;

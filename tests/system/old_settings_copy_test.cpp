@@ -135,6 +135,8 @@ protected:
         const FaultPlan plan(faults);
         KeptSettings kept = keep_old_settings(opened_, "DIR");
         writes_ = plan.made(Call::write);
+        reached_ = plan.every_fault_reached();
+        faults_reached_ = plan.faults_reached();
         return kept;
     }
 
@@ -142,6 +144,8 @@ protected:
     fs::path previous_;
     os::OpenedSettingsFile opened_;
     int writes_ = 0;
+    bool reached_ = false;    // every fault of the plan met a call
+    int faults_reached_ = 0;  // how many did
 };
 
 struct CopyRow {
@@ -213,6 +217,9 @@ TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
         }
         const std::string before = listing();
         const KeptSettings kept = keep(with_first_write(row.plan));
+        // The faults of a row are ways one step can fail: one of them at least
+        // meets its call (the first write's is the fixture's).
+        EXPECT_GE(faults_reached_ - (writes_ > 0 ? 1 : 0), row.plan.empty() ? 0 : 1) << "the row's faults met no call";
         const bool refused = *row.reason != '\0';
         EXPECT_EQ(kept.refusal, refused ? refusal(row.reason) : "");
         if (refused) {
@@ -260,6 +267,7 @@ TEST_F(OldSettingsCopy, ADirectoryThatCannotBeSyncedIsANote) {
         leave();
         enter();
         const KeptSettings kept = keep(row.plan);
+        EXPECT_TRUE(reached_);
         EXPECT_EQ(kept.refusal, "");
         const std::string note = "the directory of qel.ini.old, DIR, could not be synced (" + std::string(row.reason) +
                                  "); the copy is whole, but a crash now could lose its name";
@@ -294,6 +302,7 @@ TEST_F(OldSettingsCopy, AnOldFileThatCannotBeReadIsLeftAsItWas) {
         enter();
         const std::string before = listing();
         const KeptSettings kept = keep(row.plan);
+        EXPECT_TRUE(reached_);
         EXPECT_EQ(kept.refusal, row.refusal);
         EXPECT_TRUE(kept.notes.empty());
         EXPECT_EQ(slurp("qel.ini.old"), older);

@@ -83,6 +83,7 @@ TEST_F(SettingsFileCreation, LockFailures) {
         fs::remove("qel.ini.partial");
         const FaultPlan plan({{.call = Call::lock, .error = row.error}});
         const SettingsDestination opened = create_settings_file();
+        EXPECT_TRUE(plan.every_fault_reached());
         EXPECT_EQ(opened.refusal, row.reason);
         if (*row.reason == '\0') {
             ASSERT_TRUE(opened.sink);
@@ -624,6 +625,7 @@ TEST_F(SettingsFileCreation, EveryCallOfTheOpening) {
             const FaultPlan plan(row.plan);
             const os::OpenedSettingsFile opened =
                 os::open_settings_file("qel.ini", [&](long seconds) { waits.push_back(seconds); });
+            EXPECT_TRUE(plan.every_fault_reached()) << "a fault of the row met no call";
             EXPECT_EQ(opened.problem.kind, row.kind);
             EXPECT_EQ(opened.problem.error, row.error);
             if (row.kind != Kind::none) {
@@ -808,6 +810,7 @@ TEST_F(SettingsFileCreation, TheCloseLooksForTheFileThroughItsCalls) {
         {
             const FaultPlan plan(row.plan);
             EXPECT_EQ(opened.sink->close(reason), *row.reason == '\0');
+            EXPECT_TRUE(plan.every_fault_reached()) << "a fault of the row met no call";
         }
         EXPECT_EQ(reason, row.reason);
         EXPECT_EQ(slurp("qel.ini"), "gamemode 0\n");
