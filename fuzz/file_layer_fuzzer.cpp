@@ -58,7 +58,8 @@ std::vector<qelini::testing::Fault> plan_of(const Faults& faults, std::size_t re
                                             bool interrupt) {
     using qelini::testing::Call;
     using qelini::testing::Fault;
-    std::vector<Fault> plan = {{.call = Call::read, .at_most = read_size}, {.call = Call::write, .at_most = write_size}};
+    std::vector<Fault> plan = {{.call = Call::read, .at_most = read_size},
+                               {.call = Call::write, .at_most = write_size}};
     if (faults.fail_read_at != never) {
         plan.push_back({.call = Call::read, .at_byte = faults.fail_read_at, .error = faults.read_error});
         plan.push_back({.call = Call::pread, .at_byte = faults.fail_read_at, .at_most = 0});

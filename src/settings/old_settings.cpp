@@ -57,17 +57,17 @@ int fill(int file, const std::string& text, const os::FileFacts& like) {
 // name, linked in at the end, where the system allows it; else, or when it
 // cannot be named here (no /proc, no right to link any file), one created
 // under its name, which works for every account. 0 or the errno.
-int make(const os::Directory& directory, const std::string& target, const std::string& text,
-         const os::FileFacts& like, TemporaryCopy& copy) {
+int make(const os::Directory& directory, const std::string& target, const std::string& text, const os::FileFacts& like,
+         TemporaryCopy& copy) {
     for (const bool unnamed : {true, false}) {
         os::UniqueDescriptor file;
         if (unnamed) {
             if (os::create_unnamed_file(directory, file) != 0) {
                 continue;
             }
-        } else if (const int error = take_temporary_name(directory, target, copy, [&](const std::string& name) {
-                       return os::create_new_file(directory, name, file);
-                   });
+        } else if (const int error = take_temporary_name(
+                       directory, target, copy,
+                       [&](const std::string& name) { return os::create_new_file(directory, name, file); });
                    error != 0) {
             return error;
         }
@@ -75,8 +75,8 @@ int make(const os::Directory& directory, const std::string& target, const std::s
             return error;
         }
         if (unnamed && take_temporary_name(directory, target, copy, [&](const std::string& name) {
-                return os::link_unnamed_file(file.get(), directory, name);
-            }) != 0) {
+                           return os::link_unnamed_file(file.get(), directory, name);
+                       }) != 0) {
             continue;
         }
         return os::close_descriptor(file.release());
@@ -132,8 +132,8 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::
     const os::ReadOutcome read = read_opened_settings_file(opened);
     if (!read.read) {
         finding.error = read.problem.error;
-        kept.refusal = say(read.problem.kind == os::FileProblem::Kind::too_large ? Found::grew_while_read
-                                                                                  : Found::unreadable);
+        kept.refusal =
+            say(read.problem.kind == os::FileProblem::Kind::too_large ? Found::grew_while_read : Found::unreadable);
         return kept;
     }
     const bool complete = is_complete(read.bytes);

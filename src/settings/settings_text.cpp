@@ -13,8 +13,7 @@ os::ReadOutcome read_opened_settings_file(const os::OpenedSettingsFile& opened) 
     // descriptor of their own, opened by the name the file was found under
     // and checked to be the same file.
     os::UniqueDescriptor reader;
-    if (const int error = os::open_for_reading(opened.found_in, opened.found_name, opened.facts, reader);
-        error != 0) {
+    if (const int error = os::open_for_reading(opened.found_in, opened.found_name, opened.facts, reader); error != 0) {
         os::ReadOutcome outcome;
         outcome.problem = os::problem(os::FileProblem::Kind::call_failed, error);
         return outcome;

@@ -84,14 +84,14 @@ struct Fault {
     // over the bytes the calls of its kind moved (a pread: its offset); the
     // call that would move past it moves only up to it.
     std::size_t at_byte = no_byte;
-    Call of = Call::any;                    // only for a descriptor that this kind of open made
+    Call of = Call::any;                        // only for a descriptor that this kind of open made
     bool (*only_if)(int descriptor) = nullptr;  // only when this says so of the descriptor
-    int error = 0;                          // fails with this errno; 0: the call is made
-    std::size_t at_most = no_byte;          // reads and writes: at most this many bytes (0: none)
-    mode_t kind = 0;                        // a status: reports this kind of file
-    void (*before)() = nullptr;             // done just before the call
-    void (*after)() = nullptr;              // done just after it
-    const char* instead = nullptr;          // an open reaches this file instead
+    int error = 0;                              // fails with this errno; 0: the call is made
+    std::size_t at_most = no_byte;              // reads and writes: at most this many bytes (0: none)
+    mode_t kind = 0;                            // a status: reports this kind of file
+    void (*before)() = nullptr;                 // done just before the call
+    void (*after)() = nullptr;                  // done just after it
+    const char* instead = nullptr;              // an open reaches this file instead
 };
 
 class FaultPlan;
@@ -433,49 +433,49 @@ inline const os::SystemCalls& FaultPlan::planned_table() {
         .fcntl_lock = plan_detail::fcntl_lock,
         .flock = [](int d, int operation) { return made_unless_failed<Call::lock>(d, ::flock, d, operation); },
         .ftruncate = [](int d, off_t length) { return made_unless_failed<Call::truncate>(d, ::ftruncate, d, length); },
-        .unlinkat = [](int at, const char* name, int flags) {
-            return made_unless_failed<Call::unlink>(at, ::unlinkat, at, name, flags);
-        },
-        .linkat = [](int from_at, const char* from, int to_at, const char* to, int flags) {
-            return made_unless_failed<Call::link>(from_at, ::linkat, from_at, from, to_at, to, flags);
-        },
-        .renameat = [](int from_at, const char* from, int to_at, const char* to) {
-            return made_unless_failed<Call::rename>(from_at, ::renameat, from_at, from, to_at, to);
-        },
-        .readlinkat = [](int at, const char* name, char* target, std::size_t size) {
-            return made_unless_failed<Call::read_link>(at, os::real::readlinkat, at, name, target, size);
-        },
+        .unlinkat = [](int at, const char* name,
+                       int flags) { return made_unless_failed<Call::unlink>(at, ::unlinkat, at, name, flags); },
+        .linkat =
+            [](int from_at, const char* from, int to_at, const char* to, int flags) {
+                return made_unless_failed<Call::link>(from_at, ::linkat, from_at, from, to_at, to, flags);
+            },
+        .renameat =
+            [](int from_at, const char* from, int to_at, const char* to) {
+                return made_unless_failed<Call::rename>(from_at, ::renameat, from_at, from, to_at, to);
+            },
+        .readlinkat =
+            [](int at, const char* name, char* target, std::size_t size) {
+                return made_unless_failed<Call::read_link>(at, os::real::readlinkat, at, name, target, size);
+            },
         .read = plan_detail::read,
         .pread = plan_detail::pread,
-        .lseek = [](int d, off_t offset, int whence) {
-            return made_unless_failed<Call::seek>(d, ::lseek, d, offset, whence);
-        },
+        .lseek = [](int d, off_t offset,
+                    int whence) { return made_unless_failed<Call::seek>(d, ::lseek, d, offset, whence); },
         .write = plan_detail::write,
         .close = plan_detail::close,
         .fsync = [](int d) { return made_unless_failed<Call::sync>(d, ::fsync, d); },
-        .fchown = [](int d, uid_t owner, gid_t group) {
-            return made_unless_failed<Call::chown>(d, ::fchown, d, owner, group);
-        },
+        .fchown = [](int d, uid_t owner,
+                     gid_t group) { return made_unless_failed<Call::chown>(d, ::fchown, d, owner, group); },
         .fchmod = [](int d, mode_t mode) { return made_unless_failed<Call::chmod>(d, ::fchmod, d, mode); },
-        .sigaction = [](int signal, const struct sigaction* action, struct sigaction* previous) {
-            return made_unless_failed<Call::signal_action>(-1, ::sigaction, signal, action, previous);
-        },
-        .poll = [](struct pollfd* descriptors, nfds_t count, int timeout) {
-            return made_unless_failed<Call::poll>(-1, ::poll, descriptors, count, timeout);
-        },
-        .getcwd = [](char* path, std::size_t size) {
-            const Decision decision = FaultPlan::active().decide(Call::current_directory, -1);
-            if (decision.error != 0) {
-                failure(decision);
-                return static_cast<char*>(nullptr);
-            }
-            return ::getcwd(path, size);
-        },
+        .sigaction =
+            [](int signal, const struct sigaction* action, struct sigaction* previous) {
+                return made_unless_failed<Call::signal_action>(-1, ::sigaction, signal, action, previous);
+            },
+        .poll = [](struct pollfd* descriptors, nfds_t count,
+                   int timeout) { return made_unless_failed<Call::poll>(-1, ::poll, descriptors, count, timeout); },
+        .getcwd =
+            [](char* path, std::size_t size) {
+                const Decision decision = FaultPlan::active().decide(Call::current_directory, -1);
+                if (decision.error != 0) {
+                    failure(decision);
+                    return static_cast<char*>(nullptr);
+                }
+                return ::getcwd(path, size);
+            },
         .geteuid = [] { return made_unless_failed<Call::effective_user>(-1, ::geteuid); },
         .getpid = [] { return made_unless_failed<Call::process_id>(-1, ::getpid); },
-        .lease_break_seconds = [] {
-            return made_unless_failed<Call::lease_break_time>(-1, os::real::lease_break_seconds);
-        },
+        .lease_break_seconds =
+            [] { return made_unless_failed<Call::lease_break_time>(-1, os::real::lease_break_seconds); },
     };
     return table;
 }

@@ -481,7 +481,8 @@ TEST(IoSeam, AFailedStandardInputStaysEnded) {
     const MemoryFile typed("1 1000 3");
     const int descriptor = typed.descriptor();
     {
-        const FaultPlan plan({{.call = Call::read, .nth = 1, .at_most = 4}, {.call = Call::read, .nth = 2, .error = EIO}});
+        const FaultPlan plan(
+            {{.call = Call::read, .nth = 1, .at_most = 4}, {.call = Call::read, .nth = 2, .error = EIO}});
         DescriptorSource input(descriptor);
         char bytes[16];
         std::string failure;

@@ -290,8 +290,11 @@ TEST_F(OldSettingsCopy, AnOldFileThatCannotBeReadIsLeftAsItWas) {
         {"it cannot be opened for reading",
          {{.call = Call::open_for_reading, .error = EACCES}},
          "what it holds cannot be read to be kept (Permission denied)" + ways_on},
-        {"a read fails", {{.call = Call::pread, .nth = 1, .error = EIO}}, "what it holds cannot be read to be kept "
-                                                                          "(Input/output error)" + ways_on},
+        {"a read fails",
+         {{.call = Call::pread, .nth = 1, .error = EIO}},
+         "what it holds cannot be read to be kept "
+         "(Input/output error)" +
+             ways_on},
         {"it grows while it is read",
          {{.call = Call::pread, .nth = 1, .before = grow_past_the_limit}},
          "it grew past 1048576 bytes while it was being kept, more than any settings file" + ways_on},
@@ -375,9 +378,7 @@ struct StopRow {
 
 TEST_F(OldSettingsCopy, AStopRemovesTheCopyBeingMadeAndNothingElse) {
     const StopRow rows[] = {
-        {"while the named copy is written",
-         with_first_write({no_unnamed_files}, stop_while_writing),
-         false,
+        {"while the named copy is written", with_first_write({no_unnamed_files}, stop_while_writing), false,
          older.c_str()},
         {"while the unnamed copy is written", with_first_write({}, stop_while_writing), false, older.c_str()},
         {"after a copy was refused", {{.call = Call::rename, .error = EBUSY}}, true, older.c_str()},

@@ -1,8 +1,7 @@
 // Reading a settings file back, the reading called directly on a file of the
-// running user's own, with a fault plan where a failure is put in: a file of the limit's size is read and one of a byte more refused, a
-// file server that answers a non-blocking read with EAGAIN still has the
-// file read, and a reading that fails or is refused hands out nothing of
-// what it read.
+// running user's own, with a fault plan where a failure is put in: a file of the limit's size is read and one of a byte
+// more refused, a file server that answers a non-blocking read with EAGAIN still has the file read, and a reading that
+// fails or is refused hands out nothing of what it read.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -71,7 +70,8 @@ TEST_F(ReadingBack, AFileServerThatPutsOffNonBlockingReadsStillHasTheFileRead) {
 }
 
 TEST_F(ReadingBack, AReadingThatFailsOrIsRefusedHandsOutNothing) {
-    const FaultPlan plan({{.call = Call::pread, .nth = 1, .at_most = 5}, {.call = Call::pread, .nth = 2, .error = EIO}});
+    const FaultPlan plan(
+        {{.call = Call::pread, .nth = 1, .at_most = 5}, {.call = Call::pread, .nth = 2, .error = EIO}});
     const os::ReadOutcome failed = os::read_settings_text(file_of(limit).c_str(), limit);
     EXPECT_FALSE(failed.read);
     EXPECT_EQ(static_cast<int>(failed.problem.kind), static_cast<int>(Kind::call_failed));

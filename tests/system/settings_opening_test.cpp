@@ -703,7 +703,8 @@ void link_planted_at_the_name() {
 }
 
 TEST_F(SettingsFileCreation, ACreatedFileWithNoDescriptorLeftIsRemoved) {
-    EXPECT_EQ(opening_in_a_child({{.call = Call::create, .nth = 1, .before = created_on_input_with_no_descriptor_left}}), 0)
+    EXPECT_EQ(
+        opening_in_a_child({{.call = Call::create, .nth = 1, .before = created_on_input_with_no_descriptor_left}}), 0)
         << "1: not refused for the descriptor limit, or handed back open; 2: another sentence";
     struct stat left {};
     EXPECT_NE(lstat("qel.ini", &left), 0) << "the file the run created was left";
@@ -791,9 +792,11 @@ TEST_F(SettingsFileCreation, TheCloseLooksForTheFileThroughItsCalls) {
         const char* reason;  // empty: closed
     } rows[] = {
         {"nothing fails", {}, ""},
-        {"the file written cannot be looked at: nothing is checked", {{.call = Call::status, .nth = 1, .error = EIO}},
+        {"the file written cannot be looked at: nothing is checked",
+         {{.call = Call::status, .nth = 1, .error = EIO}},
          ""},
-        {"the name cannot be looked at: it leads elsewhere", {{.call = Call::status_at, .error = ENOENT}},
+        {"the name cannot be looked at: it leads elsewhere",
+         {{.call = Call::status_at, .error = ENOENT}},
          "qel.ini now leads to another file than the one the answers were written to"},
         {"the walk cannot open the current directory",
          {{.call = Call::open_current, .error = EACCES}},

@@ -83,8 +83,8 @@ TEST(Records, EachEncodingWritesKeySpaceValue) {
         ASSERT_TRUE(settings.close(reason)) << reason;
     }
     const std::string end(os::line_end);
-    EXPECT_EQ(file.bytes(), "a 0" + end + "b -30" + end + "c -2147483648" + end + "d 2147483647" + end + "e 50%s" + end +
-                           "f 2" + end + "g -0.13" + end);
+    EXPECT_EQ(file.bytes(), "a 0" + end + "b -30" + end + "c -2147483648" + end + "d 2147483647" + end + "e 50%s" +
+                                end + "f 2" + end + "g -0.13" + end);
 }
 
 }  // namespace
