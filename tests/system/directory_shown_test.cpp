@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temporary_directory.hpp"
+
 namespace qelini {
 namespace {
 
@@ -18,16 +20,13 @@ namespace fs = std::filesystem;
 // Runs `check` in a fresh directory named `name` under /tmp.
 template <typename Check>
 void in_directory_named(const std::string& name, Check check) {
-    char pattern[] = "/tmp/qelini-shown-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path parent = pattern;
+    const testing::TemporaryDirectory parent("qelini-shown");
     const fs::path directory = parent / name;
     fs::create_directory(directory);
     const fs::path previous = fs::current_path();
     fs::current_path(directory);
     check(directory);
     fs::current_path(previous);
-    fs::remove_all(parent);
 }
 
 TEST(DirectoryShown, NamesThePathQuotedWhenItHoldsBytesATerminalActsOn) {
