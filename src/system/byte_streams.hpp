@@ -6,8 +6,7 @@
 
 namespace qelini {
 
-// Where the console's bytes come from: standard input in a real run, memory
-// in tests and the fuzzers.
+// Where the console's bytes come from: standard input, or memory.
 class ByteSource {
 public:
     virtual ~ByteSource() = default;

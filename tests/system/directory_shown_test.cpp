@@ -5,11 +5,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "fault_plan.hpp"
 #include "temporary_directory.hpp"
 
 namespace qelini {
@@ -47,6 +49,21 @@ TEST(DirectoryShown, NamesThePathQuotedWhenItHoldsBytesATerminalActsOn) {
     });
     in_directory_named("gone", [](const fs::path& directory) {
         fs::remove(directory);
+        EXPECT_EQ(current_directory_shown(), "the current directory");
+    });
+}
+
+// The path comes through the system's getcwd: a buffer too short for it is
+// grown, and a directory the system cannot name is named in words.
+TEST(DirectoryShown, ThePathAsTheSystemGivesIt) {
+    using testing::Call;
+    in_directory_named("game", [](const fs::path& directory) {
+        const testing::FaultPlan plan({{.call = Call::current_directory, .nth = 1, .error = ERANGE}});
+        EXPECT_EQ(current_directory_shown(), directory.string()) << "a longer buffer is tried";
+        EXPECT_EQ(plan.made(Call::current_directory), 2);
+    });
+    in_directory_named("game", [](const fs::path&) {
+        const testing::FaultPlan plan({{.call = Call::current_directory, .error = EACCES}});
         EXPECT_EQ(current_directory_shown(), "the current directory");
     });
 }

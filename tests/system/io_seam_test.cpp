@@ -63,6 +63,7 @@ struct Outcome {
     int writes = 0;
     int writes_after_failure = 0;
     int closes = 0;
+    bool every_fault_reached = false;
 };
 
 Outcome run_with_plan(const std::string& typed, const std::vector<Fault>& faults) {
@@ -79,6 +80,7 @@ Outcome run_with_plan(const std::string& typed, const std::vector<Fault>& faults
         outcome.writes = plan.made(Call::write);
         outcome.writes_after_failure = plan.made_after_a_failure(Call::write) + plan.made_after_a_failure(Call::close);
         outcome.closes = plan.made(Call::close);
+        outcome.every_fault_reached = plan.every_fault_reached();
     }
     console.console.flush();
     outcome.errors = console.errors.text;
@@ -229,6 +231,7 @@ TEST(IoSeam, SettingsFileWritesAndClose) {
         const bool stops_the_dialogue = message.find("writing qel.ini failed") != std::string::npos;
         EXPECT_EQ(outcome.errors, stops_the_dialogue ? message + stopped : message);
         EXPECT_EQ(outcome.closes, 1) << "the descriptor is closed exactly once";
+        EXPECT_TRUE(outcome.every_fault_reached) << "a fault of the row met no call";
         // A write that fails is never retried: the calls are the bytes over
         // the chunk size, the interrupted ones and at most one failure.
         EXPECT_LE(outcome.writes,
@@ -462,6 +465,7 @@ TEST(IoSeam, StandardInputReads) {
             testing::MemorySink output;
             run = testing::run_on(input, output);
             reads_after_failure = plan.made_after_a_failure(Call::read);
+            EXPECT_TRUE(plan.every_fault_reached()) << "a fault of the row met no call";
         }
         ::close(descriptor);
         EXPECT_EQ(run.status, row.status);
