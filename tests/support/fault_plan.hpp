@@ -367,46 +367,38 @@ auto made_unless_failed(int descriptor, Real real, Arguments... arguments) {
     return result;
 }
 
-inline long read(int descriptor, char* bytes, std::size_t size) {
-    const Decision decision = FaultPlan::active().decide(Call::read, descriptor, size);
+// A read or write of up to `size` bytes, cut short or failed as decided;
+// `move(size)` makes the real call. A read at an offset counts by its offset.
+template <typename Move>
+long transfer(Call kind, int descriptor, std::size_t size, std::size_t offset, Move move) {
+    const Decision decision = FaultPlan::active().decide(kind, descriptor, size, offset);
     if (decision.error != 0) {
         return failure<long>(decision);
     }
     if (decision.at_most == 0) {
         return 0;
     }
-    const long n = os::real::read(descriptor, bytes, std::min(size, decision.at_most));
-    FaultPlan::active().moved(Call::read, n);
+    const long n = move(std::min(size, decision.at_most));
+    if (offset == no_byte) {
+        FaultPlan::active().moved(kind, n);
+    }
     run_after(decision);
     return n;
+}
+
+inline long read(int descriptor, char* bytes, std::size_t size) {
+    return transfer(Call::read, descriptor, size, no_byte,
+                    [&](std::size_t taken) { return os::real::read(descriptor, bytes, taken); });
 }
 
 inline long pread(int descriptor, char* bytes, std::size_t size, off_t offset) {
-    const Decision decision =
-        FaultPlan::active().decide(Call::pread, descriptor, size, static_cast<std::size_t>(offset));
-    if (decision.error != 0) {
-        return failure<long>(decision);
-    }
-    if (decision.at_most == 0) {
-        return 0;
-    }
-    const long n = os::real::pread(descriptor, bytes, std::min(size, decision.at_most), offset);
-    run_after(decision);
-    return n;
+    return transfer(Call::pread, descriptor, size, static_cast<std::size_t>(offset),
+                    [&](std::size_t taken) { return os::real::pread(descriptor, bytes, taken, offset); });
 }
 
 inline long write(int descriptor, const char* bytes, std::size_t size) {
-    const Decision decision = FaultPlan::active().decide(Call::write, descriptor, size);
-    if (decision.error != 0) {
-        return failure<long>(decision);
-    }
-    if (decision.at_most == 0) {
-        return 0;
-    }
-    const long n = os::real::write(descriptor, bytes, std::min(size, decision.at_most));
-    FaultPlan::active().moved(Call::write, n);
-    run_after(decision);
-    return n;
+    return transfer(Call::write, descriptor, size, no_byte,
+                    [&](std::size_t taken) { return os::real::write(descriptor, bytes, taken); });
 }
 
 // A close that fails has closed the descriptor all the same, as on Linux.
