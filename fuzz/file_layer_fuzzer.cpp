@@ -1,6 +1,6 @@
 // Runs the dialogue through the real console input and the real settings
-// file, on a memory file, with a read error and a failing write put in where
-// the fuzz input says, and compares with the independent model: the file's
+// file, on memory files, with a read error and a failing write put in on a
+// fault plan where the fuzz input says, and compares with the independent model: the file's
 // bytes, the exit status and every message. A failure is never reported as
 // success, and no byte after the failure reaches the file.
 //
@@ -12,7 +12,6 @@
 //        any block can be the one
 //   6    low bits: how the failure shows (ENOSPC, EIO, EFBIG, a write that
 //        takes nothing); high bits: read sizes, write sizes, interrupted calls
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -20,13 +19,16 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "dialogue/console.hpp"
 #include "dialogue/driver.hpp"
 #include "dialogue/exit_status.hpp"
 #include "dialogue_model.hpp"
+#include "fault_plan.hpp"
 #include "fuzz_report.hpp"
 #include "memory_console.hpp"
+#include "memory_file.hpp"
 #include "settings/settings_file.hpp"
 #include "system/byte_streams.hpp"
 
@@ -39,84 +41,40 @@ constexpr std::size_t never = std::string::npos;
 const int read_errors[] = {EIO, EISDIR, EBADF, ENXIO};
 const int write_errors[] = {ENOSPC, EIO, EFBIG, 0};  // 0: the write returns 0
 
-// What the fake descriptors do in this run.
+// What this run puts in, beyond the plan.
 struct Faults {
     std::string typed;
-    std::size_t read_at = 0;
     std::size_t fail_read_at = never;
     int read_error = EIO;
-    std::size_t read_size = 1;
-    bool interrupt = false;
-    unsigned calls = 0;
-    std::size_t written = 0;
     std::size_t fail_write_at = never;  // file offset
     int write_error = ENOSPC;
-    std::size_t write_size = block;
-} faults;
+};
 
-long fuzz_read(int, char* bytes, std::size_t size) {
-    if (faults.interrupt && ++faults.calls % 3 == 0) {
-        errno = EINTR;
-        return -1;
-    }
-    if (faults.read_at == faults.fail_read_at) {
-        errno = faults.read_error;
-        return -1;
-    }
-    std::size_t n = std::min({size, faults.read_size, faults.typed.size() - faults.read_at});
+// The plan of the run: reads of standard input fail at their byte and its
+// rest, seen without taking it, ends there; writes of qel.ini stop at theirs
+// (a short write when a call spans it); both in pieces, and interrupted
+// every third call when the header says so.
+std::vector<qelini::testing::Fault> plan_of(const Faults& faults, std::size_t read_size, std::size_t write_size,
+                                            bool interrupt) {
+    using qelini::testing::Call;
+    using qelini::testing::Fault;
+    std::vector<Fault> plan = {{.call = Call::read, .at_most = read_size},
+                               {.call = Call::write, .at_most = write_size}};
     if (faults.fail_read_at != never) {
-        n = std::min(n, faults.fail_read_at - faults.read_at);
+        plan.push_back({.call = Call::read, .at_byte = faults.fail_read_at, .error = faults.read_error});
+        plan.push_back({.call = Call::pread, .at_byte = faults.fail_read_at, .at_most = 0});
     }
-    faults.typed.copy(bytes, n, faults.read_at);
-    faults.read_at += n;
-    return static_cast<long>(n);
-}
-
-// Standard input is a regular file: its rest, up to the failing byte, is seen
-// without taking it.
-long fuzz_unread(int, char* bytes, std::size_t size) {
-    const std::size_t end = std::min(faults.typed.size(), faults.fail_read_at);
-    const std::size_t n = std::min(size, end - std::min(end, faults.read_at));
-    faults.typed.copy(bytes, n, faults.read_at);
-    return static_cast<long>(n);
-}
-
-// Writes up to the failing byte (a short write when a call spans it), then
-// fails every call.
-long fuzz_write(int descriptor, const char* bytes, std::size_t size) {
-    if (faults.interrupt && ++faults.calls % 3 == 0) {
-        errno = EINTR;
-        return -1;
-    }
-    if (faults.written == faults.fail_write_at) {
-        if (faults.write_error == 0) {
-            return 0;
-        }
-        errno = faults.write_error;
-        return -1;
-    }
-    std::size_t taken = std::min(size, faults.write_size);
     if (faults.fail_write_at != never) {
-        taken = std::min(taken, faults.fail_write_at - faults.written);
+        plan.push_back(faults.write_error == 0
+                           ? Fault{.call = Call::write, .at_byte = faults.fail_write_at, .at_most = 0}
+                           : Fault{.call = Call::write, .at_byte = faults.fail_write_at, .error = faults.write_error});
     }
-    const ssize_t n = write(descriptor, bytes, taken);
-    if (n > 0) {
-        faults.written += static_cast<std::size_t>(n);
-    }
-    return static_cast<long>(n);
-}
-
-std::string read_back(int descriptor) {
-    std::string text;
-    char bytes[block];
-    for (off_t at = 0;;) {
-        const ssize_t n = pread(descriptor, bytes, sizeof bytes, at);
-        if (n <= 0) {
-            return text;
+    if (interrupt) {
+        for (const Call call : {Call::read, Call::write}) {
+            plan.push_back({.call = call, .nth = 3, .times = 0, .every = 3, .error = EINTR});
         }
-        text.append(bytes, static_cast<std::size_t>(n));
-        at += n;
     }
+    return plan;
 }
 
 // The key of the record that holds byte `at` of the records.
@@ -138,7 +96,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < header) {
         return 0;
     }
-    faults = Faults{};
+    Faults faults;
     faults.typed.assign(reinterpret_cast<const char*>(data) + header, size - header);
     const std::size_t read_failure = static_cast<std::size_t>(data[0]) << 8 | data[1];
     if (read_failure != 0xffff && read_failure < faults.typed.size()) {
@@ -146,9 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     faults.read_error = read_errors[data[2] % 4];
     faults.write_error = write_errors[data[6] % 4];
-    faults.read_size = 1 + (data[6] >> 2 & 0x0f) * 67;
-    faults.interrupt = (data[6] & 0x40) != 0;
-    faults.write_size = (data[6] & 0x80) != 0 ? 1000 : block;
+    const std::size_t read_size = 1 + (data[6] >> 2 & 0x0f) * 67;
+    const bool interrupt = (data[6] & 0x40) != 0;
+    const std::size_t write_size = (data[6] & 0x80) != 0 ? 1000 : block;
 
     // What the model says for the input as far as it can be read.
     const model::Prediction expected = model::predict(
@@ -163,25 +121,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
 
-    const int file = memfd_create("qel.ini", 0);
-    const int keeper = dup(file);
-    if (file < 0 || keeper < 0) {
-        std::abort();
-    }
-    DescriptorSource standard_input(0, fuzz_read, fuzz_unread);
+    // Standard input is a regular file: its rest is seen without taking it.
+    const testing::MemoryFile typed(faults.typed);
+    const testing::MemoryFile file;
+    const int input = typed.descriptor();
     testing::MemorySink output;
     testing::MemorySink errors;
     int status = 0;
     {
+        const testing::FaultPlan plan(plan_of(faults, read_size, write_size, interrupt));
+        DescriptorSource standard_input(input);
         Console console(standard_input, output, errors);
-        status = run_program(console, [file] {
+        status = run_program(console, [&file] {
             SettingsDestination destination;
-            destination.sink = std::make_unique<SettingsFile>(file, fuzz_write);
+            destination.sink = std::make_unique<SettingsFile>(file.descriptor());
             return destination;
         });
     }
-    const std::string written = read_back(keeper);
-    close(keeper);
+    close(input);
+    const std::string written = file.bytes();
 
     const std::string read_error = faults.fail_read_at != never && expected.input_ran_out
                                        ? "cannot read standard input: " + std::string(std::strerror(faults.read_error))

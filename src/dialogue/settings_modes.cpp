@@ -9,7 +9,7 @@
 #include "settings/problem_text.hpp"
 #include "settings/quoted.hpp"
 #include "settings/settings_file.hpp"
-#include "system/settings_reading.hpp"
+#include "settings/settings_text.hpp"
 
 namespace qelini {
 namespace {
@@ -24,7 +24,7 @@ std::string called(std::string_view name) { return name == "-" ? "standard input
 
 int run_settings_mode(const CommandLine& line, Console& console) {
     const char* name = line.file != nullptr ? line.file : SettingsFile::file_name;
-    const os::ReadOutcome read = os::read_settings_text(name, os::settings_read_limit);
+    const os::ReadOutcome read = read_settings_file(name);
     if (!read.read) {
         console.say("cannot read " + called(name) + ": " + problem_text(read.problem, name));
         return exit_settings_failed;

@@ -31,9 +31,7 @@ struct KeptSettings {
 // is left alone). Each copy is written to a new file of the same owner and
 // mode, synced and renamed over the earlier copy of its own name (a link
 // there is replaced, never followed).
-// `directory` is the directory as the messages name it; `calls` are the
-// system's calls the copy is made with.
-KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::string& directory,
-                               const os::CopyCalls& calls = {});
+// `directory` is the directory as the messages name it.
+KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::string& directory);
 
 }  // namespace qelini

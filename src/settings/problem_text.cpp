@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "settings/limits.hpp"
 #include "settings/quoted.hpp"
 #include "system/descriptors.hpp"
 
@@ -114,6 +115,59 @@ std::string problem_text(const os::FileProblem& problem, const std::string& file
                    refusal_text(problem.cause, problem, name);
         default: return refusal_text(problem.kind, problem, name);
     }
+}
+
+namespace {
+
+std::string bring_back(const std::string& copy, const std::string& name) {
+    return "mv " + copy + " " + name + " brings them back";
+}
+
+// The end of every refusal of the copy: the ways on.
+std::string ways_on(const std::string& name) {
+    return "keep " + name + " elsewhere and empty it (: > " + name + ") to go on";
+}
+
+}  // namespace
+
+std::string old_settings_text(const OldSettingsFinding& finding) {
+    using Found = OldSettingsFinding::Kind;
+    const std::string& name = finding.name;
+    const std::string& target = finding.target;
+    const std::string in = " in " + finding.directory;
+    switch (finding.kind) {
+        case Found::no_earlier_file: return "there was no earlier " + name + in;
+        case Found::empty_before: return name + in + " was empty before this run";
+        case Found::too_large:
+            return "it is " + std::to_string(finding.size) + " bytes long, more than any settings file (" +
+                   std::to_string(settings_size_limit) + " bytes at most), so it is neither copied nor emptied; " +
+                   ways_on(name);
+        case Found::unreadable:
+            return "what it holds cannot be read to be kept (" + failure_text(finding.error) +
+                   "), so it is not emptied; " + ways_on(name);
+        case Found::grew_while_read:
+            return "it grew past " + std::to_string(settings_size_limit) +
+                   " bytes while it was being kept, more than any settings file, so it is not emptied; " +
+                   ways_on(name);
+        case Found::not_kept:
+            return "what it holds cannot be kept in " + target + " (" + failure_text(finding.error) +
+                   "), so it is left as it was; free some space, move what is in the way of " + target + ", or " +
+                   ways_on(name);
+        case Found::kept: return "the old settings were kept in " + target + in + " (" + bring_back(target, name) + ")";
+        case Found::kept_where:
+            return "the earlier settings are kept in " + target + in + " (" + bring_back(target, name) + ")";
+        case Found::kept_incomplete:
+            return name + in + " held settings that are not complete; they were kept in " + target + " (" +
+                   bring_back(target, name) + ")" +
+                   (finding.old_copy.empty() ? "" : "; " + finding.old_copy + " was left as it was");
+        case Found::kept_incomplete_where:
+            return "the incomplete settings " + name + " held before are kept in " + target + in + " (" +
+                   bring_back(target, name) + ")";
+        case Found::directory_not_synced:
+            return "the directory of " + target + ", " + finding.directory + ", could not be synced (" +
+                   failure_text(finding.error) + "); the copy is whole, but a crash now could lose its name";
+    }
+    return "";
 }
 
 }  // namespace qelini

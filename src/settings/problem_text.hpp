@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "settings/old_settings_finding.hpp"
 #include "system/file_problem.hpp"
 
 namespace qelini {
@@ -12,5 +13,8 @@ std::string problem_text(const os::FileProblem& problem, const std::string& name
 
 // Why an operation failed, from its errno.
 std::string failure_text(int error);
+
+// What became of the old settings, or why they could not be kept.
+std::string old_settings_text(const OldSettingsFinding& finding);
 
 }  // namespace qelini

@@ -6,21 +6,17 @@
 #include "settings/directory_shown.hpp"
 #include "settings/old_settings.hpp"
 #include "settings/problem_text.hpp"
+#include "system/descriptors.hpp"
 #include "system/signals.hpp"
 
 namespace qelini {
 
-SettingsFile::SettingsFile(int descriptor, os::WriteCall write, os::CloseCall close, std::string checked_name,
-                           std::string shown_name)
-    : descriptor_(descriptor),
-      write_(write),
-      close_(close),
-      checked_name_(std::move(checked_name)),
-      shown_name_(std::move(shown_name)) {}
+SettingsFile::SettingsFile(int descriptor, std::string checked_name, std::string shown_name)
+    : descriptor_(descriptor), checked_name_(std::move(checked_name)), shown_name_(std::move(shown_name)) {}
 
 SettingsFile::~SettingsFile() {
     if (descriptor_ >= 0) {
-        os::close_descriptor(descriptor_, close_);
+        os::close_descriptor(descriptor_);
     }
 }
 
@@ -32,7 +28,7 @@ void SettingsFile::append(std::string_view bytes, std::string_view key) {
         used_ += taken;
         bytes.remove_prefix(taken);
         if (used_ == block_size) {
-            error_ = os::write_all(descriptor_, block_, used_, write_);
+            error_ = os::write_all(descriptor_, block_, used_);
             if (error_ != 0) {
                 throw SettingsWriteFailed("writing " + shown_name_ + " failed at the " + std::string(key) +
                                           " record (the block of " + std::to_string(block_size) + " bytes from byte " +
@@ -61,12 +57,12 @@ bool SettingsFile::close(std::string& reason) {
         return false;
     }
     if (error_ == 0 && used_ > 0) {
-        error_ = os::write_all(descriptor_, block_, used_, write_);
+        error_ = os::write_all(descriptor_, block_, used_);
         used_ = 0;
     }
     const os::FileProblem lost =
         !checked_name_.empty() && error_ == 0 ? os::check_still_named(descriptor_, checked_name_) : os::FileProblem{};
-    const int closed = os::close_descriptor(descriptor_, close_);
+    const int closed = os::close_descriptor(descriptor_);
     descriptor_ = -1;
     if (error_ == 0) {
         error_ = closed;
@@ -82,10 +78,6 @@ bool SettingsFile::close(std::string& reason) {
     return true;
 }
 
-SettingsDestination create_settings_file(const OpeningNotice& notice) {
-    return create_named_settings_file(SettingsFile::file_name, os::lock_exclusively, notice);
-}
-
 namespace {
 
 std::string lease_wait_text(const std::string& name, long seconds) {
@@ -95,8 +87,8 @@ std::string lease_wait_text(const std::string& name, long seconds) {
 
 }  // namespace
 
-SettingsDestination create_named_settings_file(const std::string& name, os::LockCall lock,
-                                               const OpeningNotice& notice) {
+SettingsDestination create_settings_file(const OpeningNotice& notice) {
+    const std::string name = SettingsFile::file_name;
     const std::string directory = current_directory_shown();
     const std::string shown = name + " in " + directory;
     os::set_stop_line("qelini: stopped before " + shown + " was changed; it is as it was\n");
@@ -104,7 +96,7 @@ SettingsDestination create_named_settings_file(const std::string& name, os::Lock
     if (notice) {
         lease_wait = [&](long seconds) { notice(lease_wait_text(shown, seconds)); };
     }
-    os::OpenedSettingsFile opened = os::open_settings_file(name, lock, lease_wait);
+    os::OpenedSettingsFile opened = os::open_settings_file(name, lease_wait);
     SettingsDestination destination;
     destination.shown_name = shown;
     std::string refusal;
@@ -126,7 +118,7 @@ SettingsDestination create_named_settings_file(const std::string& name, os::Lock
         return destination;
     }
     os::set_stop_line(destination.whereabouts.empty() ? "" : "qelini: stopped; " + destination.whereabouts + "\n");
-    destination.sink = std::make_unique<SettingsFile>(opened.file.release(), os::write, os::close, opened.name, shown);
+    destination.sink = std::make_unique<SettingsFile>(opened.file.release(), opened.name, shown);
     return destination;
 }
 

@@ -6,7 +6,6 @@
 
 #include "settings/settings_destination.hpp"
 #include "settings/settings_sink.hpp"
-#include "system/descriptors.hpp"
 #include "system/settings_opening.hpp"
 
 namespace qelini {
@@ -20,13 +19,10 @@ public:
     static constexpr const char* file_name = "qel.ini";
     static constexpr std::size_t block_size = 4096;
 
-    // How the descriptor is written and closed: the system's calls in a real
-    // run; tests and the fuzzers put failures in here. With a `checked_name`,
-    // the close also checks that this name still leads to the file, by the
-    // rules it was opened by.
-    // The messages name the file `shown_name`.
-    explicit SettingsFile(int descriptor, os::WriteCall write = os::write, os::CloseCall close = os::close,
-                          std::string checked_name = "", std::string shown_name = file_name);
+    // With a `checked_name`, the close also checks that this name still
+    // leads to the file, by the rules it was opened by. The messages name
+    // the file `shown_name`.
+    explicit SettingsFile(int descriptor, std::string checked_name = "", std::string shown_name = file_name);
     ~SettingsFile() override;
     SettingsFile(const SettingsFile&) = delete;
     SettingsFile& operator=(const SettingsFile&) = delete;
@@ -38,8 +34,6 @@ private:
     void append(std::string_view bytes, std::string_view key);
 
     int descriptor_;
-    os::WriteCall write_;
-    os::CloseCall close_;
     std::string checked_name_;
     std::string shown_name_;
     char block_[block_size];
@@ -54,11 +48,6 @@ using OpeningNotice = std::function<void(const std::string& message)>;
 
 // Creates qel.ini in the current directory, or empties it once its bytes are
 // kept, by the rules of the file's opening.
-SettingsDestination create_settings_file(const OpeningNotice& notice);
-
-// The same for the file `name`, with the lock handed in: tests put lock
-// failures in here.
-SettingsDestination create_named_settings_file(const std::string& name, os::LockCall lock,
-                                               const OpeningNotice& notice = nullptr);
+SettingsDestination create_settings_file(const OpeningNotice& notice = nullptr);
 
 }  // namespace qelini

@@ -1,5 +1,8 @@
 #include "system/byte_streams.hpp"
 
+#include "system/descriptors.hpp"
+#include "system/unread_input.hpp"
+
 namespace qelini {
 
 std::size_t DescriptorSource::read(char* bytes, std::size_t size, std::string& failure) {
@@ -7,7 +10,7 @@ std::size_t DescriptorSource::read(char* bytes, std::size_t size, std::string& f
         return 0;
     }
     int error = 0;
-    const long n = os::read_some(descriptor_, bytes, size, call_, error);
+    const long n = os::read_some(descriptor_, bytes, size, error);
     if (n < 0) {
         failed_ = true;
         failure = "cannot read standard input: " + os::error_text(error);
@@ -17,11 +20,9 @@ std::size_t DescriptorSource::read(char* bytes, std::size_t size, std::string& f
 }
 
 long DescriptorSource::peek_rest(char* bytes, std::size_t size) {
-    return failed_ ? -1 : unread_(descriptor_, bytes, size);
+    return failed_ ? -1 : os::unread_input(descriptor_, bytes, size);
 }
 
-int DescriptorSink::write(std::string_view bytes) {
-    return os::write_all(descriptor_, bytes.data(), bytes.size(), call_);
-}
+int DescriptorSink::write(std::string_view bytes) { return os::write_all(descriptor_, bytes.data(), bytes.size()); }
 
 }  // namespace qelini

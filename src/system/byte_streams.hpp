@@ -4,13 +4,9 @@
 #include <string>
 #include <string_view>
 
-#include "system/descriptors.hpp"
-#include "system/unread_input.hpp"
-
 namespace qelini {
 
-// Where the console's bytes come from: standard input in a real run, memory
-// in tests and the fuzzers.
+// Where the console's bytes come from: standard input, or memory.
 class ByteSource {
 public:
     virtual ~ByteSource() = default;
@@ -34,28 +30,23 @@ public:
 // A descriptor read in blocks through the system layer.
 class DescriptorSource final : public ByteSource {
 public:
-    explicit DescriptorSource(int descriptor, os::ReadCall call = os::read,
-                              os::UnreadInputCall unread = os::unread_input)
-        : descriptor_(descriptor), call_(call), unread_(unread) {}
+    explicit DescriptorSource(int descriptor) : descriptor_(descriptor) {}
     std::size_t read(char* bytes, std::size_t size, std::string& failure) override;
     long peek_rest(char* bytes, std::size_t size) override;
 
 private:
     int descriptor_;
-    os::ReadCall call_;
-    os::UnreadInputCall unread_;
     bool failed_ = false;  // a failed descriptor is not read again
 };
 
 // A descriptor written through the system layer.
 class DescriptorSink final : public ByteSink {
 public:
-    explicit DescriptorSink(int descriptor, os::WriteCall call = os::write) : descriptor_(descriptor), call_(call) {}
+    explicit DescriptorSink(int descriptor) : descriptor_(descriptor) {}
     int write(std::string_view bytes) override;
 
 private:
     int descriptor_;
-    os::WriteCall call_;
 };
 
 }  // namespace qelini

@@ -1,24 +1,16 @@
 #include <poll.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "system/descriptors.hpp"
 #include "system/signals.hpp"
+#include "system/system_calls.hpp"
 
 namespace qelini::os {
 
 const std::string_view line_end = "\n";
-
-long read(int descriptor, char* bytes, std::size_t size) { return static_cast<long>(::read(descriptor, bytes, size)); }
-
-long write(int descriptor, const char* bytes, std::size_t size) {
-    return static_cast<long>(::write(descriptor, bytes, size));
-}
-
-int close(int descriptor) { return ::close(descriptor); }
 
 std::string error_text(int error) { return std::strerror(error); }
 
@@ -28,7 +20,7 @@ namespace {
 // failed; returns the errno of a failed wait, 0 otherwise.
 int wait_until_readable(int descriptor) {
     pollfd wanted{descriptor, POLLIN, 0};
-    while (poll(&wanted, 1, -1) < 0) {
+    while (calls().poll(&wanted, 1, -1) < 0) {
         if (errno != EINTR) {
             return errno;
         }
@@ -48,19 +40,19 @@ int wait_until_readable(int descriptor) {
 bool terminal_hung_up(int descriptor) {
     struct stat status {};
     pollfd state{descriptor, 0, 0};
-    return fstat(descriptor, &status) == 0 && S_ISCHR(status.st_mode) && poll(&state, 1, 0) == 1 &&
+    return calls().fstat(descriptor, &status) == 0 && S_ISCHR(status.st_mode) && calls().poll(&state, 1, 0) == 1 &&
            (state.revents & POLLHUP) != 0;
 }
 
 }  // namespace
 
-long read_some(int descriptor, char* bytes, std::size_t size, ReadCall call, int& error) {
+long read_some(int descriptor, char* bytes, std::size_t size, int& error) {
     for (;;) {
         if (hang_up_received()) {
             return 0;
         }
         errno = 0;
-        const long n = call(descriptor, bytes, size);
+        const long n = calls().read(descriptor, bytes, size);
         if (n >= 0) {
             return n;
         }
@@ -83,11 +75,25 @@ long read_some(int descriptor, char* bytes, std::size_t size, ReadCall call, int
     }
 }
 
-int close_descriptor(int descriptor, CloseCall call) {
+int read_at(int descriptor, char* bytes, std::size_t size, unsigned long long offset, std::size_t& got) {
+    for (;;) {
+        errno = 0;
+        const long n = calls().pread(descriptor, bytes, size, static_cast<off_t>(offset));
+        if (n >= 0) {
+            got = static_cast<std::size_t>(n);
+            return 0;
+        }
+        if (errno != EINTR) {
+            return errno != 0 ? errno : EIO;
+        }
+    }
+}
+
+int close_descriptor(int descriptor) {
     // After EINTR the descriptor is closed all the same (Linux, and POSIX
     // 2024 for the platforms that follow it); only real failures count.
     errno = 0;
-    if (call(descriptor) == 0 || errno == EINTR) {
+    if (calls().close(descriptor) == 0 || errno == EINTR) {
         return 0;
     }
     return errno != 0 ? errno : EIO;

@@ -5,7 +5,6 @@
 // run's own, reading, owner and mode, syncing, renaming over, removing.
 // Every call returns 0 or the errno of its failure.
 
-#include <cstddef>
 #include <string>
 
 #include "system/unique_descriptor.hpp"
@@ -54,17 +53,11 @@ int create_unnamed_file(const Directory& directory, UniqueDescriptor& file);
 // Gives the unnamed file `descriptor` the name `name`, which must be free.
 int link_unnamed_file(int descriptor, const Directory& directory, const std::string& name);
 
-// Reads up to `size` bytes at `offset`, without moving the file's offset;
-// `got` is 0 at the end.
-int read_at(int descriptor, char* bytes, std::size_t size, unsigned long long offset, std::size_t& got);
-
 // Gives the file the owner (where the run may) and the permission bits of
 // `facts`.
 int give_owner_and_mode(int descriptor, const FileFacts& facts);
 
 int sync_file(int descriptor);
-// Closes through `call`, the raw close.
-int close_file(UniqueDescriptor& file, CloseCall call = close);
 
 // Renames `from` to `to` in the directory, replacing what `to` names (a link
 // is replaced, never followed).
@@ -74,18 +67,5 @@ int sync_directory(const Directory& directory);
 
 // The running process's number, for names of the run's own.
 unsigned long process_id();
-
-// The calls the copy of the old settings makes, the real ones by default:
-// tests hand in their own to put a failure in at any step.
-struct CopyCalls {
-    int (*create_unnamed_file)(const Directory&, UniqueDescriptor&) = os::create_unnamed_file;
-    int (*link_unnamed_file)(int, const Directory&, const std::string&) = os::link_unnamed_file;
-    int (*create_new_file)(const Directory&, const std::string&, UniqueDescriptor&) = os::create_new_file;
-    WriteCall write = os::write;
-    int (*give_owner_and_mode)(int, const FileFacts&) = os::give_owner_and_mode;
-    int (*sync_file)(int) = os::sync_file;
-    CloseCall close = os::close;  // the raw close, for close_file()
-    int (*rename_replacing)(const Directory&, const std::string&, const std::string&) = os::rename_replacing;
-};
 
 }  // namespace qelini::os

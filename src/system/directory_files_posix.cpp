@@ -1,14 +1,14 @@
 #include "system/directory_files.hpp"
-#include "system/file_facts_posix.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string>
 
-#include "system/path_walk_posix.hpp"
+#include "system/file_facts_posix.hpp"
+#include "system/open_at_posix.hpp"
+#include "system/system_calls.hpp"
 
 namespace qelini::os {
 
@@ -35,8 +35,8 @@ bool same_file(const FileFacts& a, const FileFacts& b) { return a.device == b.de
 
 int facts_of(int descriptor, FileFacts& facts) {
     struct stat status {};
-    if (fstat(descriptor, &status) != 0) {
-        return errno;
+    if (calls().fstat(descriptor, &status) != 0) {
+        return failed(false);
     }
     facts = facts_from(status);
     return 0;
@@ -44,8 +44,8 @@ int facts_of(int descriptor, FileFacts& facts) {
 
 int facts_at(const Directory& directory, const std::string& name, FileFacts& facts) {
     struct stat status {};
-    if (fstatat(directory.descriptor.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno;
+    if (calls().fstatat(directory.descriptor.get(), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+        return failed(false);
     }
     facts = facts_from(status);
     return 0;
@@ -60,7 +60,7 @@ int open_for_reading(const Directory& directory, const std::string& name, const 
                      UniqueDescriptor& reader) {
     reader = open_at(directory.descriptor.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
     if (!reader) {
-        return errno;
+        return failed(false);
     }
     FileFacts found{};
     if (const int error = facts_of(reader.get(), found); error != 0) {
@@ -74,72 +74,35 @@ int open_for_reading(const Directory& directory, const std::string& name, const 
     return 0;
 }
 
-int create_unnamed_file(const Directory& directory, UniqueDescriptor& file) {
-#if defined(O_TMPFILE)
-    file = open_at(directory.descriptor.get(), ".", O_TMPFILE | O_WRONLY | O_NOCTTY, 0600);
-    return failed(static_cast<bool>(file));
-#else
-    (void)directory;
-    file.reset(-1);
-    return EOPNOTSUPP;
-#endif
-}
-
-int link_unnamed_file(int descriptor, const Directory& directory, const std::string& name) {
-    // Without /proc only an account that may read any file can link a
-    // descriptor; with it, every account can.
-    if (linkat(descriptor, "", directory.descriptor.get(), name.c_str(), AT_EMPTY_PATH) == 0) {
-        return 0;
-    }
-    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-    return failed(linkat(AT_FDCWD, self.c_str(), directory.descriptor.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0);
-}
-
-int read_at(int descriptor, char* bytes, std::size_t size, unsigned long long offset, std::size_t& got) {
-    for (;;) {
-        const ssize_t n = pread(descriptor, bytes, size, static_cast<off_t>(offset));
-        if (n >= 0) {
-            got = static_cast<std::size_t>(n);
-            return 0;
-        }
-        if (errno != EINTR) {
-            return errno;
-        }
-    }
-}
-
 int give_owner_and_mode(int descriptor, const FileFacts& facts) {
-    if (geteuid() == 0 && fchown(descriptor, static_cast<uid_t>(facts.owner), static_cast<gid_t>(facts.group)) != 0) {
-        return errno;
+    if (calls().geteuid() == 0 &&
+        calls().fchown(descriptor, static_cast<uid_t>(facts.owner), static_cast<gid_t>(facts.group)) != 0) {
+        return failed(false);
     }
-    return failed(fchmod(descriptor, static_cast<mode_t>(facts.mode & 0777)) == 0);
+    return failed(calls().fchmod(descriptor, static_cast<mode_t>(facts.mode & 0777)) == 0);
 }
 
-int sync_file(int descriptor) { return failed(fsync(descriptor) == 0); }
-
-int close_file(UniqueDescriptor& file, CloseCall call) {
-    const int descriptor = file.release();
-    return call(descriptor) == 0 || errno == EINTR ? 0 : errno;
-}
+int sync_file(int descriptor) { return failed(calls().fsync(descriptor) == 0); }
 
 int rename_replacing(const Directory& directory, const std::string& from, const std::string& to) {
     const int at = directory.descriptor.get();
-    return failed(renameat(at, from.c_str(), at, to.c_str()) == 0);
+    return failed(calls().renameat(at, from.c_str(), at, to.c_str()) == 0);
 }
 
 int remove_name(const Directory& directory, const std::string& name) {
-    return failed(unlinkat(directory.descriptor.get(), name.c_str(), 0) == 0);
+    return failed(calls().unlinkat(directory.descriptor.get(), name.c_str(), 0) == 0);
 }
 
 int sync_directory(const Directory& directory) {
-    // A directory opened with O_PATH cannot be synced: open it for reading.
+    // A directory held for looking only (Linux's O_PATH) cannot be synced:
+    // it is opened for reading.
     UniqueDescriptor readable = open_at(directory.descriptor.get(), ".", O_RDONLY | O_DIRECTORY);
     if (!readable) {
-        return errno;
+        return failed(false);
     }
-    return failed(fsync(readable.get()) == 0);
+    return failed(calls().fsync(readable.get()) == 0);
 }
 
-unsigned long process_id() { return static_cast<unsigned long>(getpid()); }
+unsigned long process_id() { return static_cast<unsigned long>(calls().getpid()); }
 
 }  // namespace qelini::os

@@ -90,27 +90,11 @@ int create_unnamed_file(const Directory&, UniqueDescriptor& file) {
 
 int link_unnamed_file(int, const Directory&, const std::string&) { return EOPNOTSUPP; }
 
-int read_at(int descriptor, char* bytes, std::size_t size, unsigned long long offset, std::size_t& got) {
-    // The reader is the copy's own descriptor: moving its offset moves
-    // nothing anyone else reads.
-    if (_lseeki64(descriptor, static_cast<long long>(offset), SEEK_SET) < 0) {
-        return errno;
-    }
-    const int n = _read(descriptor, bytes, static_cast<unsigned>(size > 0x7fffffff ? 0x7fffffff : size));
-    if (n < 0) {
-        return errno;
-    }
-    got = static_cast<std::size_t>(n);
-    return 0;
-}
-
 // Windows files carry no owner or mode bits to copy beyond read-only, which
 // the copy keeps writable so that it can be replaced next time.
 int give_owner_and_mode(int, const FileFacts&) { return 0; }
 
 int sync_file(int descriptor) { return _commit(descriptor) == 0 ? 0 : errno; }
-
-int close_file(UniqueDescriptor& file, CloseCall call) { return call(file.release()) == 0 ? 0 : errno; }
 
 int rename_replacing(const Directory&, const std::string& from, const std::string& to) {
     if (MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0) {

@@ -14,24 +14,15 @@
 
 namespace qelini::os {
 
-// Takes the settings file's exclusive lock without waiting: 0, or -1 with
-// errno set. Tests hand in their own to put lock failures in.
-using LockCall = int (*)(int descriptor);
-int lock_exclusively(int descriptor);
-
-// The system calls the opening makes itself (opening_calls_posix.hpp).
-struct OpeningCalls;
-
 struct OpenedSettingsFile {
-    UniqueDescriptor file;                // none when refused
-    FileProblem problem;                  // why it was refused
-    bool created = false;                 // this run created it
-    FileFacts facts;                      // the file as it was found once locked
-    Directory directory;                  // the directory the name given starts from
-    std::string name;                     // the name given
-    Directory found_in;                   // the directory the file was found in, links followed
-    std::string found_name;               // its name there
-    const OpeningCalls* calls = nullptr;  // what it was opened with; none: the real calls
+    UniqueDescriptor file;   // none when refused
+    FileProblem problem;     // why it was refused
+    bool created = false;    // this run created it
+    FileFacts facts;         // the file as it was found once locked
+    Directory directory;     // the directory the name given starts from
+    std::string name;        // the name given
+    Directory found_in;      // the directory the file was found in, links followed
+    std::string found_name;  // its name there
 };
 
 // Called before the opening waits for another program to let go of its lease
@@ -40,8 +31,7 @@ using LeaseWaitNotice = std::function<void(long seconds)>;
 
 // Opens the settings file `name`, relative to the current directory, for
 // writing; creates it when it is missing.
-OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock = lock_exclusively,
-                                      const LeaseWaitNotice& lease_wait = nullptr);
+OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNotice& lease_wait = nullptr);
 
 // Empties the opened file: 0, or the errno of the failure.
 int empty_settings_file(const OpenedSettingsFile& opened);

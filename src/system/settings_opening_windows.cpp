@@ -39,11 +39,8 @@ int errno_of(DWORD error) {
 
 }  // namespace
 
-// The share mode of the open is the lock; there is nothing more to take.
-int lock_exclusively(int) { return 0; }
-
-// A lease is a POSIX matter: there is no wait to announce here.
-OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock, const LeaseWaitNotice&) {
+// A lease is a Linux matter: there is no wait to announce here.
+OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNotice&) {
     OpenedSettingsFile result;
     result.name = name;
     result.found_name = name;
@@ -78,8 +75,6 @@ OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock, co
     } else if (disk && information.nNumberOfLinks > 1) {
         result.problem = problem(Kind::hard_links);
         result.problem.count = information.nNumberOfLinks;
-    } else if (lock(descriptor) != 0) {
-        result.problem = problem(Kind::lock_failed, errno);
     } else if (const int error = facts_of(descriptor, result.facts); error != 0) {
         result.problem = problem(Kind::call_failed, error);
     }

@@ -5,17 +5,31 @@
 #include "system/descriptors.hpp"
 
 namespace qelini::os {
+namespace {
 
-ReadOutcome read_descriptor_text(int descriptor, std::size_t limit, ReadCall call) {
+ReadOutcome too_large(std::size_t limit) {
+    ReadOutcome outcome;
+    outcome.problem = problem(FileProblem::Kind::too_large);
+    outcome.problem.count = limit;
+    return outcome;
+}
+
+ReadOutcome failed(int error) {
+    ReadOutcome outcome;
+    outcome.problem = problem(FileProblem::Kind::call_failed, error);
+    return outcome;
+}
+
+}  // namespace
+
+ReadOutcome read_descriptor_text(int descriptor, std::size_t limit) {
     ReadOutcome outcome;
     char block[65536];
     for (;;) {
         int error = 0;
-        const long n = read_some(descriptor, block, sizeof block, call, error);
+        const long n = read_some(descriptor, block, sizeof block, error);
         if (n < 0) {
-            outcome.problem = problem(FileProblem::Kind::call_failed, error);
-            outcome.bytes.clear();
-            return outcome;
+            return failed(error);
         }
         if (n == 0) {
             outcome.read = true;
@@ -23,12 +37,33 @@ ReadOutcome read_descriptor_text(int descriptor, std::size_t limit, ReadCall cal
         }
         outcome.bytes.append(block, static_cast<std::size_t>(n));
         if (outcome.bytes.size() > limit) {
-            outcome.problem = problem(FileProblem::Kind::too_large);
-            outcome.problem.count = limit;
-            outcome.bytes.clear();
-            return outcome;
+            return too_large(limit);
         }
     }
+}
+
+ReadOutcome read_file_text(int descriptor, std::size_t limit) {
+    ReadOutcome outcome;
+    // One byte more than the limit tells a file that grew past it.
+    outcome.bytes.resize(limit + 1);
+    std::size_t done = 0;
+    while (done < outcome.bytes.size()) {
+        std::size_t got = 0;
+        if (const int error = read_at(descriptor, outcome.bytes.data() + done, outcome.bytes.size() - done, done, got);
+            error != 0) {
+            return failed(error);
+        }
+        if (got == 0) {
+            break;
+        }
+        done += got;
+    }
+    if (done > limit) {
+        return too_large(limit);
+    }
+    outcome.bytes.resize(done);
+    outcome.read = true;
+    return outcome;
 }
 
 }  // namespace qelini::os

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <string>
 
-#include "system/descriptors.hpp"
 #include "system/file_problem.hpp"
 
 namespace qelini::os {
@@ -15,21 +14,21 @@ struct ReadOutcome {
     FileProblem problem;  // when not read
 };
 
-// The most a settings file is read with: what a run writes is some hundreds of
-// bytes, and a thousand custom passes are some tens of kilobytes.
-inline constexpr std::size_t settings_read_limit = 1024 * 1024;
-
 // Reads the whole file `name` for reading only, or standard input for "-".
 // The name is walked by the link-trust rule of the opening, so no link that
 // another account could have planted is followed; a FIFO, a device or a
 // directory is refused without reading it, as is a file of more than
 // `limit` bytes. Standard input is read up to `limit` bytes and one more,
 // and refused when it has that one more. Nothing is opened for writing.
-// The bytes are read through `call` (tests hand in their own).
-ReadOutcome read_settings_text(const char* name, std::size_t limit, ReadCall call = os::read);
+ReadOutcome read_settings_text(const char* name, std::size_t limit);
 
 // Reads `descriptor` to its end, refusing it once more than `limit` bytes
 // have come; the same on every platform.
-ReadOutcome read_descriptor_text(int descriptor, std::size_t limit, ReadCall call = os::read);
+ReadOutcome read_descriptor_text(int descriptor, std::size_t limit);
+
+// Reads the regular file open on `descriptor` from its start to its end, at
+// offsets, so that neither a hang-up nor the descriptor's offset cuts it
+// short; refused once more than `limit` bytes have come.
+ReadOutcome read_file_text(int descriptor, std::size_t limit);
 
 }  // namespace qelini::os

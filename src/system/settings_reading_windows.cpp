@@ -11,10 +11,10 @@
 
 namespace qelini::os {
 
-ReadOutcome read_settings_text(const char* name, std::size_t limit, ReadCall call) {
+ReadOutcome read_settings_text(const char* name, std::size_t limit) {
     if (std::string_view(name) == "-") {
         _setmode(standard_input, _O_BINARY);
-        return read_descriptor_text(standard_input, limit, call);
+        return read_descriptor_text(standard_input, limit);
     }
     ReadOutcome outcome;
     // As the opening for writing: the name is opened without following a
@@ -55,7 +55,7 @@ ReadOutcome read_settings_text(const char* name, std::size_t limit, ReadCall cal
         outcome.problem = problem(FileProblem::Kind::call_failed, EMFILE);
         return outcome;
     }
-    outcome = read_descriptor_text(descriptor, limit, call);
+    outcome = read_file_text(descriptor, limit);
     _close(descriptor);
     return outcome;
 }

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "system/signals.hpp"
+#include "system/system_calls.hpp"
 
 namespace qelini::os {
 namespace {
@@ -25,6 +26,8 @@ int temporary_directory = -1;
 
 extern "C" void note_hang_up(int) { hang_up = 1; }
 
+// The handler calls the system directly, never through the table of calls,
+// which it must not read: only async-signal-safe calls on data set before.
 extern "C" void stop(int signal_number) {
     const int saved = errno;
     if (temporary_directory >= 0) {
@@ -48,7 +51,14 @@ extern "C" void stop(int signal_number) {
 
 bool ignored(int signal_number) {
     struct sigaction action {};
-    return sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+    return calls().sigaction(signal_number, nullptr, &action) == 0 && action.sa_handler == SIG_IGN;
+}
+
+void ignore(int signal_number) {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    calls().sigaction(signal_number, &action, nullptr);
 }
 
 void catch_with(int signal_number, void (*handler)(int)) {
@@ -58,10 +68,11 @@ void catch_with(int signal_number, void (*handler)(int)) {
     sigaddset(&action.sa_mask, SIGINT);
     sigaddset(&action.sa_mask, SIGTERM);
     action.sa_flags = 0;  // no SA_RESTART: a waiting read returns, and sees the flag
-    sigaction(signal_number, &action, nullptr);
+    calls().sigaction(signal_number, &action, nullptr);
 }
 
-// Blocks the stop signals while the handler's data changes.
+// Blocks the stop signals while the handler's data changes; the mask, like
+// the handler's own calls, is set directly.
 class StopsHeld {
 public:
     StopsHeld() {
@@ -82,8 +93,8 @@ private:
 }  // namespace
 
 void prepare_signals() {
-    std::signal(SIGPIPE, SIG_IGN);
-    std::signal(SIGXFSZ, SIG_IGN);
+    ignore(SIGPIPE);
+    ignore(SIGXFSZ);
     // A run started under nohup keeps the hang-up ignored, and one started
     // in the background of a script keeps Ctrl-C ignored.
     if (!ignored(SIGHUP)) {

@@ -29,7 +29,7 @@ public:
     }
     void reset(int descriptor) {
         if (descriptor_ >= 0) {
-            close(descriptor_);
+            close_descriptor(descriptor_);
         }
         descriptor_ = descriptor;
     }

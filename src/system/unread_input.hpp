@@ -11,13 +11,4 @@ namespace qelini::os {
 // that nothing is taken from an input that another reader may still need.
 long unread_input(int descriptor, char* bytes, std::size_t size);
 
-// The call as the system makes it; tests and the fuzzers hand in their own.
-using UnreadInputCall = long (*)(int descriptor, char* bytes, std::size_t size);
-
-// The read at an offset that unread_input() is made of (pread where there is
-// one): bytes read, 0 at the end, or -1 with errno set. Tests hand in their
-// own to deliver the rest in pieces or fail it.
-using PositionalReadCall = long (*)(int descriptor, char* bytes, std::size_t size, long long offset);
-long unread_input(int descriptor, char* bytes, std::size_t size, PositionalReadCall call);
-
 }  // namespace qelini::os

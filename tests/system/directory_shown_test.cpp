@@ -5,10 +5,14 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 
 #include <gtest/gtest.h>
+
+#include "fault_plan.hpp"
+#include "temporary_directory.hpp"
 
 namespace qelini {
 namespace {
@@ -18,16 +22,13 @@ namespace fs = std::filesystem;
 // Runs `check` in a fresh directory named `name` under /tmp.
 template <typename Check>
 void in_directory_named(const std::string& name, Check check) {
-    char pattern[] = "/tmp/qelini-shown-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path parent = pattern;
+    const testing::TemporaryDirectory parent("qelini-shown");
     const fs::path directory = parent / name;
     fs::create_directory(directory);
     const fs::path previous = fs::current_path();
     fs::current_path(directory);
     check(directory);
     fs::current_path(previous);
-    fs::remove_all(parent);
 }
 
 TEST(DirectoryShown, NamesThePathQuotedWhenItHoldsBytesATerminalActsOn) {
@@ -53,6 +54,21 @@ TEST(DirectoryShown, NamesThePathQuotedWhenItHoldsBytesATerminalActsOn) {
     }
     in_directory_named("gone", [](const fs::path& directory) {
         fs::remove(directory);
+        EXPECT_EQ(current_directory_shown(), "the current directory");
+    });
+}
+
+// The path comes through the system's getcwd: a buffer too short for it is
+// grown, and a directory the system cannot name is named in words.
+TEST(DirectoryShown, ThePathAsTheSystemGivesIt) {
+    using testing::Call;
+    in_directory_named("game", [](const fs::path& directory) {
+        const testing::FaultPlan plan({{.call = Call::current_directory, .nth = 1, .error = ERANGE}});
+        EXPECT_EQ(current_directory_shown(), directory.string()) << "a longer buffer is tried";
+        EXPECT_EQ(plan.made(Call::current_directory), 2);
+    });
+    in_directory_named("game", [](const fs::path&) {
+        const testing::FaultPlan plan({{.call = Call::current_directory, .error = EACCES}});
         EXPECT_EQ(current_directory_shown(), "the current directory");
     });
 }

@@ -27,7 +27,7 @@ std::string outcome(long n, int error) { return std::to_string(n) + " " + std::t
 std::string read_some_outcome(int descriptor) {
     char bytes[16];
     int error = 0;
-    const long n = os::read_some(descriptor, bytes, sizeof bytes, os::read, error);
+    const long n = os::read_some(descriptor, bytes, sizeof bytes, error);
     return outcome(n, error);
 }
 

@@ -19,7 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "settings/problem_text.hpp"
-#include "system/path_walk_posix.hpp"
+#include "system/path_walk_linux.hpp"
+#include "temporary_directory.hpp"
 
 namespace qelini {
 namespace {
@@ -63,21 +64,17 @@ struct TrustRow {
     DirectoryRisk risk;
     unsigned long long owner;
     unsigned long long count;
-    std::string shown_directory;  // the verdict's directory field
-    std::string reason;           // as the admin reads it
+    std::string shown_directory{};  // the verdict's directory field
+    std::string reason{};           // as the admin reads it
 };
 
-class LinkTrust : public ::testing::Test {
+class LinkTrust : public testing::InTemporaryDirectory {
 protected:
     void SetUp() override {
         if (geteuid() != 0) {
             GTEST_SKIP() << "needs root: the tree holds files of another account";
         }
-        char pattern[] = "/tmp/qelini-trust-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        top_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(top_);
+        InTemporaryDirectory::SetUp();
         std::ofstream("target") << "gamemode 0\n";
         const uid_t root = 0;
         make_game_directory("own", 0755, root, root);
@@ -90,34 +87,57 @@ protected:
         make_game_directory("links_41", 0755, root, root, 41);
     }
     void TearDown() override {
-        if (!top_.empty()) {
-            fs::current_path(previous_);
-            fs::remove_all(top_);
+        if (!previous_.empty()) {
+            InTemporaryDirectory::TearDown();
         }
     }
-
-    fs::path top_;
-    fs::path previous_;
 };
 
 TEST_F(LinkTrust, FollowsOnlyLinksNoOtherAccountCanChange) {
     const std::string not_followed = "; it is not followed";
     const std::string changeable = "it is a symbolic link in a directory that another user can change (";
     const TrustRow rows[] = {
-        {"own", Kind::none, DirectoryRisk::none, 0, 0, "", ""},
-        {"owned_by_another", Kind::link_in_changeable_directory, DirectoryRisk::owned_by_another_user, another_account,
-         0, "owned_by_another", changeable + "owned_by_another, owned by uid 65534)" + not_followed},
-        {"group_writable", Kind::link_in_changeable_directory, DirectoryRisk::writable_by_its_group, 0, 0,
-         "group_writable", changeable + "group_writable, writable by its group)" + not_followed},
-        {"everyone_writable", Kind::link_in_changeable_directory, DirectoryRisk::writable_by_everyone, 0, 0,
-         "everyone_writable", changeable + "everyone_writable, writable by every user)" + not_followed},
+        {.directory = "own", .kind = Kind::none, .risk = DirectoryRisk::none, .owner = 0, .count = 0},
+        {.directory = "owned_by_another",
+         .kind = Kind::link_in_changeable_directory,
+         .risk = DirectoryRisk::owned_by_another_user,
+         .owner = another_account,
+         .count = 0,
+         .shown_directory = "owned_by_another",
+         .reason = changeable + "owned_by_another, owned by uid 65534)" + not_followed},
+        {.directory = "group_writable",
+         .kind = Kind::link_in_changeable_directory,
+         .risk = DirectoryRisk::writable_by_its_group,
+         .owner = 0,
+         .count = 0,
+         .shown_directory = "group_writable",
+         .reason = changeable + "group_writable, writable by its group)" + not_followed},
+        {.directory = "everyone_writable",
+         .kind = Kind::link_in_changeable_directory,
+         .risk = DirectoryRisk::writable_by_everyone,
+         .owner = 0,
+         .count = 0,
+         .shown_directory = "everyone_writable",
+         .reason = changeable + "everyone_writable, writable by every user)" + not_followed},
         // Nobody but the owner can remove or rename another's link there.
-        {"sticky_everyone_writable", Kind::none, DirectoryRisk::none, 0, 0, "", ""},
-        {"link_of_another", Kind::link_of_another_user, DirectoryRisk::none, another_account, 0, "",
-         "it is a symbolic link that belongs to another user (uid 65534)" + not_followed},
-        {"links_40", Kind::none, DirectoryRisk::none, 0, 0, "", ""},
-        {"links_41", Kind::too_many_links, DirectoryRisk::none, 0, os::PathWalk::link_limit, "",
-         "it leads through more than 40 symbolic links"},
+        {.directory = "sticky_everyone_writable",
+         .kind = Kind::none,
+         .risk = DirectoryRisk::none,
+         .owner = 0,
+         .count = 0},
+        {.directory = "link_of_another",
+         .kind = Kind::link_of_another_user,
+         .risk = DirectoryRisk::none,
+         .owner = another_account,
+         .count = 0,
+         .reason = "it is a symbolic link that belongs to another user (uid 65534)" + not_followed},
+        {.directory = "links_40", .kind = Kind::none, .risk = DirectoryRisk::none, .owner = 0, .count = 0},
+        {.directory = "links_41",
+         .kind = Kind::too_many_links,
+         .risk = DirectoryRisk::none,
+         .owner = 0,
+         .count = os::PathWalk::link_limit,
+         .reason = "it leads through more than 40 symbolic links"},
     };
     struct stat target {};
     ASSERT_EQ(stat("target", &target), 0);

@@ -14,22 +14,31 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fault_plan.hpp"
 #include "file_bytes.hpp"
 #include "sample_answers.hpp"
 #include "settings/old_settings.hpp"
+#include "system/descriptors.hpp"
 #include "system/directory_files.hpp"
 #include "system/settings_opening.hpp"
 #include "system/signals.hpp"
+#include "temporary_directory.hpp"
 
 namespace qelini {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Call;
+using testing::Fault;
+using testing::FaultPlan;
 using testing::put;
 using testing::slurp;
 
@@ -62,76 +71,37 @@ std::string listing() {
     return text;
 }
 
-// Which call fails, and with which errno (0: it works).
-struct CopyPlan {
-    int unnamed = 0;
-    int link = 0;
-    int create = 0;
-    int write = 0;  // after the first 10 bytes went through
-    int owner = 0;
-    int sync = 0;
-    int close = 0;
-    int rename = 0;
-    bool stop_while_writing = false;  // SIGTERM at the first write
-};
-
-CopyPlan plan;
-int write_calls = 0;
 std::string listed_while_writing;
 std::string old_while_writing;
 
-int planned_unnamed(const os::Directory& directory, os::UniqueDescriptor& file) {
-    return plan.unnamed != 0 ? plan.unnamed : os::create_unnamed_file(directory, file);
+// What the directory holds while the copy is written.
+void note_while_writing() {
+    listed_while_writing = listing();
+    old_while_writing = slurp("qel.ini.old");
 }
-int planned_link(int descriptor, const os::Directory& directory, const std::string& name) {
-    return plan.link != 0 ? plan.link : os::link_unnamed_file(descriptor, directory, name);
-}
-int planned_create(const os::Directory& directory, const std::string& name, os::UniqueDescriptor& file) {
-    return plan.create != 0 ? plan.create : os::create_new_file(directory, name, file);
-}
-long planned_write(int descriptor, const char* bytes, std::size_t size) {
-    if (++write_calls == 1) {
-        listed_while_writing = listing();
-        old_while_writing = slurp("qel.ini.old");
-        if (plan.stop_while_writing) {
-            raise(SIGTERM);
-        }
-        return os::write(descriptor, bytes, std::min<std::size_t>(size, 10));
-    }
-    if (plan.write != 0) {
-        errno = plan.write;
-        return -1;
-    }
-    return os::write(descriptor, bytes, size);
-}
-int planned_owner(int descriptor, const os::FileFacts& facts) {
-    return plan.owner != 0 ? plan.owner : os::give_owner_and_mode(descriptor, facts);
-}
-int planned_sync(int descriptor) { return plan.sync != 0 ? plan.sync : os::sync_file(descriptor); }
-// A failing close has closed the descriptor all the same.
-int planned_close(int descriptor) {
-    const int closed = os::close(descriptor);
-    if (plan.close != 0) {
-        errno = plan.close;
-        return -1;
-    }
-    return closed;
-}
-int planned_rename(const os::Directory& directory, const std::string& from, const std::string& to) {
-    return plan.rename != 0 ? plan.rename : os::rename_replacing(directory, from, to);
+void stop_while_writing() {
+    note_while_writing();
+    raise(SIGTERM);
 }
 
-os::CopyCalls planned_calls() {
-    os::CopyCalls calls;
-    calls.create_unnamed_file = planned_unnamed;
-    calls.link_unnamed_file = planned_link;
-    calls.create_new_file = planned_create;
-    calls.write = planned_write;
-    calls.give_owner_and_mode = planned_owner;
-    calls.sync_file = planned_sync;
-    calls.close = planned_close;
-    calls.rename_replacing = planned_rename;
-    return calls;
+// The copy's first write goes through after 10 bytes; the faults of a row
+// come on top of it.
+std::vector<Fault> with_first_write(std::vector<Fault> faults, void (*at_first_write)() = note_while_writing) {
+    faults.push_back({.call = Call::write, .nth = 1, .at_most = 10, .before = at_first_write});
+    return faults;
+}
+
+// The writes after the first fail with `error`.
+Fault writes_fail(int error) { return {.call = Call::write, .nth = 2, .times = 0, .error = error}; }
+const Fault no_unnamed_files{.call = Call::create_unnamed, .error = EOPNOTSUPP};
+// The close of the copy, made unnamed or named.
+std::vector<Fault> copy_close_fails(int error) {
+    return {{.call = Call::close, .of = Call::create_unnamed, .error = error},
+            {.call = Call::close, .of = Call::create, .error = error}};
+}
+std::vector<Fault> joined(std::vector<Fault> faults, const std::vector<Fault>& more) {
+    faults.insert(faults.end(), more.begin(), more.end());
+    return faults;
 }
 
 // A directory holding complete settings in qel.ini and the copy of an
@@ -142,42 +112,45 @@ protected:
     void TearDown() override { leave(); }
     // A fresh directory for each row of a table.
     void enter() {
-        char pattern[] = "/tmp/qelini-copy-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
+        directory_ = std::make_unique<testing::TemporaryDirectory>("qelini-copy");
         previous_ = fs::current_path();
-        fs::current_path(directory_);
+        fs::current_path(directory_->path());
         put("qel.ini", complete);
         chmod("qel.ini", 0640);
         put("qel.ini.old", older);
     }
     void leave() {
         opened_ = {};
-        if (!directory_.empty()) {
+        if (directory_) {
             fs::current_path(previous_);
-            fs::remove_all(directory_);
-            directory_.clear();
+            directory_.reset();
         }
     }
     // The opened file stays open, as in a run, until the row is left.
-    KeptSettings keep(const CopyPlan& row) {
-        plan = row;
-        write_calls = 0;
+    KeptSettings keep(const std::vector<Fault>& faults) {
         listed_while_writing.clear();
         old_while_writing.clear();
         opened_ = os::open_settings_file("qel.ini");
         EXPECT_TRUE(opened_.file) << "the fixture's qel.ini opens";
-        return keep_old_settings(opened_, "DIR", planned_calls());
+        const FaultPlan plan(faults);
+        KeptSettings kept = keep_old_settings(opened_, "DIR");
+        writes_ = plan.made(Call::write);
+        reached_ = plan.every_fault_reached();
+        faults_reached_ = plan.faults_reached();
+        return kept;
     }
 
-    fs::path directory_;
+    std::unique_ptr<testing::TemporaryDirectory> directory_;
     fs::path previous_;
     os::OpenedSettingsFile opened_;
+    int writes_ = 0;
+    bool reached_ = false;    // every fault of the plan met a call
+    int faults_reached_ = 0;  // how many did
 };
 
 struct CopyRow {
     const char* name;
-    CopyPlan plan;
+    std::vector<Fault> plan;
     const char* reason;                 // the refusal's reason; empty: kept
     bool planted = false;               // another's file under the run's first name
     bool unnamed_while_written = true;  // nothing new named while it is written
@@ -185,33 +158,58 @@ struct CopyRow {
 
 TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
     const CopyRow rows[] = {
-        {"kept: an unnamed file linked in", {}, ""},
-        {"no unnamed files here: kept through a name of the run's own", {.unnamed = EOPNOTSUPP}, "", false, false},
-        {"the unnamed file cannot be linked: kept through a name", {.link = EPERM}, ""},
-        {"the run's first name taken by another: linked under the next", {}, "", true},
-        {"the run's first name taken by another: created under the next", {.unnamed = EOPNOTSUPP}, "", true, false},
-        {"no name can be created", {.unnamed = EOPNOTSUPP, .create = EPERM}, "Operation not permitted", false, false},
-        {"the disk fills while the unnamed copy is written", {.write = ENOSPC}, "No space left on device"},
-        {"the disk fills while the named copy is written",
-         {.unnamed = EOPNOTSUPP, .write = ENOSPC},
-         "No space left on device",
-         false,
-         false},
-        {"the owner cannot be given", {.owner = EPERM}, "Operation not permitted"},
-        {"the copy cannot be synced", {.sync = EIO}, "Input/output error"},
-        {"the copy's close fails", {.close = EIO}, "Input/output error"},
-        {"the copy's close is interrupted: the copy is closed all the same", {.close = EINTR}, ""},
-        {"the copy's close fails, named",
-         {.unnamed = EOPNOTSUPP, .close = EDQUOT},
-         "Disk quota exceeded",
-         false,
-         false},
-        {"the rename over qel.ini.old fails", {.rename = EBUSY}, "Device or resource busy"},
-        {"the rename over qel.ini.old fails, named",
-         {.unnamed = EOPNOTSUPP, .rename = EBUSY},
-         "Device or resource busy",
-         false,
-         false},
+        {.name = "kept: an unnamed file linked in", .plan = {}, .reason = ""},
+        {.name = "no unnamed files here: kept through a name of the run's own",
+         .plan = {no_unnamed_files},
+         .reason = "",
+         .unnamed_while_written = false},
+        {.name = "the unnamed file cannot be linked: kept through a name",
+         .plan = {{.call = Call::link, .error = EPERM}},
+         .reason = ""},
+        {.name = "the run's first name taken by another: linked under the next",
+         .plan = {},
+         .reason = "",
+         .planted = true},
+        {.name = "the run's first name taken by another: created under the next",
+         .plan = {no_unnamed_files},
+         .reason = "",
+         .planted = true,
+         .unnamed_while_written = false},
+        {.name = "no name can be created",
+         .plan = {no_unnamed_files, {.call = Call::create, .error = EPERM}},
+         .reason = "Operation not permitted",
+         .unnamed_while_written = false},
+        {.name = "the disk fills while the unnamed copy is written",
+         .plan = {writes_fail(ENOSPC)},
+         .reason = "No space left on device"},
+        {.name = "the disk fills while the named copy is written",
+         .plan = {no_unnamed_files, writes_fail(ENOSPC)},
+         .reason = "No space left on device",
+         .unnamed_while_written = false},
+        {.name = "the owner cannot be given",
+         .plan = {{.call = Call::chown, .error = EPERM}, {.call = Call::chmod, .error = EPERM}},
+         .reason = "Operation not permitted"},
+        {.name = "the copy cannot be synced",
+         .plan = {{.call = Call::sync, .nth = 1, .error = EIO}},
+         .reason = "Input/output error"},
+        {.name = "the copy's close fails", .plan = copy_close_fails(EIO), .reason = "Input/output error"},
+        {.name = "the copy's close fails without saying why",
+         .plan = copy_close_fails(testing::errno_untouched),
+         .reason = "Input/output error"},
+        {.name = "the copy's close is interrupted: the copy is closed all the same",
+         .plan = copy_close_fails(EINTR),
+         .reason = ""},
+        {.name = "the copy's close fails, named",
+         .plan = joined({no_unnamed_files}, copy_close_fails(EDQUOT)),
+         .reason = "Disk quota exceeded",
+         .unnamed_while_written = false},
+        {.name = "the rename over qel.ini.old fails",
+         .plan = {{.call = Call::rename, .error = EBUSY}},
+         .reason = "Device or resource busy"},
+        {.name = "the rename over qel.ini.old fails, named",
+         .plan = {no_unnamed_files, {.call = Call::rename, .error = EBUSY}},
+         .reason = "Device or resource busy",
+         .unnamed_while_written = false},
     };
     for (const CopyRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -221,7 +219,10 @@ TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
             put(own_name(0), another_s);
         }
         const std::string before = listing();
-        const KeptSettings kept = keep(row.plan);
+        const KeptSettings kept = keep(with_first_write(row.plan));
+        // The faults of a row are ways one step can fail: one of them at least
+        // meets its call (the first write's is the fixture's).
+        EXPECT_GE(faults_reached_ - (writes_ > 0 ? 1 : 0), row.plan.empty() ? 0 : 1) << "the row's faults met no call";
         const bool refused = *row.reason != '\0';
         EXPECT_EQ(kept.refusal, refused ? refusal(row.reason) : "");
         if (refused) {
@@ -236,16 +237,82 @@ TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
         }
         EXPECT_EQ(listing(), before) << "no temporary copy is left behind";
         EXPECT_EQ(slurp("qel.ini"), complete);
-        if (write_calls > 0) {
+        if (writes_ > 0) {
             EXPECT_EQ(old_while_writing, older) << "a copy being written is never qel.ini.old";
         }
         if (row.unnamed_while_written) {
-            EXPECT_GE(write_calls, 1) << "the copy was written";
+            EXPECT_GE(writes_, 1) << "the copy was written";
             EXPECT_EQ(listed_while_writing, before) << "a copy being written has no name";
         }
         if (row.planted) {
             EXPECT_EQ(slurp(own_name(0)), another_s) << "another's file was written over";
         }
+    }
+}
+
+// The directory's sync after the copy: a failure is a note, the copy kept.
+TEST_F(OldSettingsCopy, ADirectoryThatCannotBeSyncedIsANote) {
+    const struct {
+        const char* name;
+        std::vector<Fault> plan;
+        const char* reason;
+    } rows[] = {
+        {"the directory cannot be opened to be synced",
+         {{.call = Call::open_to_sync, .error = EACCES}},
+         "Permission denied"},
+        {"the directory's sync fails", {{.call = Call::sync, .nth = 2, .error = EIO}}, "Input/output error"},
+        {"the directory's sync fails after a named copy",
+         {no_unnamed_files, {.call = Call::sync, .nth = 2, .error = EIO}},
+         "Input/output error"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        leave();
+        enter();
+        const KeptSettings kept = keep(row.plan);
+        EXPECT_TRUE(reached_);
+        EXPECT_EQ(kept.refusal, "");
+        const std::string note = "the directory of qel.ini.old, DIR, could not be synced (" + std::string(row.reason) +
+                                 "); the copy is whole, but a crash now could lose its name";
+        EXPECT_EQ(kept.notes, (std::vector<std::string>{kept_note, note}));
+        EXPECT_EQ(slurp("qel.ini.old"), complete);
+    }
+}
+
+// The old file read to be kept: a failure, or a file that grew past any
+// settings file's size meanwhile, leaves it as it was.
+void grow_past_the_limit() { std::ofstream("qel.ini", std::ios::app) << std::string(1024 * 1024, 'x'); }
+
+TEST_F(OldSettingsCopy, AnOldFileThatCannotBeReadIsLeftAsItWas) {
+    const std::string ways_on = ", so it is not emptied; keep qel.ini elsewhere and empty it (: > qel.ini) to go on";
+    const struct {
+        const char* name;
+        std::vector<Fault> plan;
+        std::string refusal;
+    } rows[] = {
+        {"it cannot be opened for reading",
+         {{.call = Call::open_for_reading, .error = EACCES}},
+         "what it holds cannot be read to be kept (Permission denied)" + ways_on},
+        {"a read fails",
+         {{.call = Call::pread, .nth = 1, .error = EIO}},
+         "what it holds cannot be read to be kept "
+         "(Input/output error)" +
+             ways_on},
+        {"it grows while it is read",
+         {{.call = Call::pread, .nth = 1, .before = grow_past_the_limit}},
+         "it grew past 1048576 bytes while it was being kept, more than any settings file" + ways_on},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        leave();
+        enter();
+        const std::string before = listing();
+        const KeptSettings kept = keep(row.plan);
+        EXPECT_TRUE(reached_);
+        EXPECT_EQ(kept.refusal, row.refusal);
+        EXPECT_TRUE(kept.notes.empty());
+        EXPECT_EQ(slurp("qel.ini.old"), older);
+        EXPECT_EQ(listing(), before);
     }
 }
 
@@ -287,7 +354,7 @@ TEST_F(OldSettingsCopy, AnUnnamedCopyIsNamedByAnAccountWithoutPowers) {
     if (child == 0) {
         os::Directory here{os::UniqueDescriptor(open(".", O_RDONLY | O_DIRECTORY))};
         os::UniqueDescriptor copy;
-        if (os::create_unnamed_file(here, copy) != 0 || os::write_all(copy.get(), "bytes", 5, os::write) != 0 ||
+        if (os::create_unnamed_file(here, copy) != 0 || os::write_all(copy.get(), "bytes", 5) != 0 ||
             fchown(copy.get(), nobody->pw_uid, nobody->pw_gid) != 0 || setgroups(0, nullptr) != 0 ||
             setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
             setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0) {
@@ -307,19 +374,23 @@ TEST_F(OldSettingsCopy, AnUnnamedCopyIsNamedByAnAccountWithoutPowers) {
 // names; the run's handler removes what is the run's own on the way out.
 struct StopRow {
     const char* name;
-    CopyPlan plan;
+    std::vector<Fault> plan;
     bool after_the_copy;  // the stop comes once the copy is done
     const char* old_settings;
 };
 
 TEST_F(OldSettingsCopy, AStopRemovesTheCopyBeingMadeAndNothingElse) {
     const StopRow rows[] = {
-        {"while the named copy is written", {.unnamed = EOPNOTSUPP, .stop_while_writing = true}, false, older.c_str()},
-        {"while the unnamed copy is written", {.stop_while_writing = true}, false, older.c_str()},
-        {"after a copy was refused", {.rename = EBUSY}, true, older.c_str()},
-        {"after a named copy was refused", {.unnamed = EOPNOTSUPP, .rename = EBUSY}, true, older.c_str()},
+        {"while the named copy is written", with_first_write({no_unnamed_files}, stop_while_writing), false,
+         older.c_str()},
+        {"while the unnamed copy is written", with_first_write({}, stop_while_writing), false, older.c_str()},
+        {"after a copy was refused", {{.call = Call::rename, .error = EBUSY}}, true, older.c_str()},
+        {"after a named copy was refused",
+         {no_unnamed_files, {.call = Call::rename, .error = EBUSY}},
+         true,
+         older.c_str()},
         {"after the copy was kept", {}, true, complete.c_str()},
-        {"after the named copy was kept", {.unnamed = EOPNOTSUPP}, true, complete.c_str()},
+        {"after the named copy was kept", {no_unnamed_files}, true, complete.c_str()},
     };
     for (const StopRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -4,7 +4,7 @@
 // directory, a link's target may be one letter long, and a walk started again
 // knows nothing of the last one. A descriptor the walk opens is never one of
 // the standard three, even when one of them is closed.
-#include "system/path_walk_posix.hpp"
+#include "system/path_walk_linux.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include "temporary_directory.hpp"
+
 namespace qelini {
 namespace {
 
@@ -25,14 +27,10 @@ namespace fs = std::filesystem;
 using os::FileProblem;
 using Kind = FileProblem::Kind;
 
-class PathWalk : public ::testing::Test {
+class PathWalk : public testing::InTemporaryDirectory {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/qelini-walk-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        top_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(top_);
+        InTemporaryDirectory::SetUp();
         // game/qel.ini -> t, a one-letter target beside it.
         fs::create_directory("game");
         fs::permissions("game", fs::perms(0755));  // whatever the umask: no other account can change it
@@ -40,33 +38,26 @@ protected:
         fs::create_symlink("t", "game/qel.ini");
         std::ofstream("file") << "gamemode 0\n";
     }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(top_);
-    }
-
-    fs::path top_;
-    fs::path previous_;
 };
 
 struct WalkRow {
     const char* path;
     Kind kind;
     int error;
-    std::string problem_path;  // the verdict's name
-    std::string last_name;     // where a walk that got through stands
-    std::string shown;         // the directory it stands in, as messages name it
+    std::string problem_path{};  // the verdict's name
+    std::string last_name{};     // where a walk that got through stands
+    std::string shown{};         // the directory it stands in, as messages name it
 };
 
 TEST_F(PathWalk, NamesThatAreNotPlainFileNames) {
     const WalkRow rows[] = {
-        {"game/qel.ini", Kind::none, 0, "", "t", "game"},
-        {"game/", Kind::is_directory, 0, "", "", "game"},
-        {"game/.", Kind::is_directory, 0, "", "", "game"},
-        {"game/..", Kind::is_directory, 0, "", "", "game"},
-        {"file/", Kind::unreachable, ENOTDIR, "file", "", ""},
-        {"file/qel.ini", Kind::unreachable, ENOTDIR, "file", "", ""},
-        {"missing/qel.ini", Kind::unreachable, ENOENT, "missing", "", ""},
+        {.path = "game/qel.ini", .kind = Kind::none, .error = 0, .last_name = "t", .shown = "game"},
+        {.path = "game/", .kind = Kind::is_directory, .error = 0, .shown = "game"},
+        {.path = "game/.", .kind = Kind::is_directory, .error = 0, .shown = "game"},
+        {.path = "game/..", .kind = Kind::is_directory, .error = 0, .shown = "game"},
+        {.path = "file/", .kind = Kind::unreachable, .error = ENOTDIR, .problem_path = "file"},
+        {.path = "file/qel.ini", .kind = Kind::unreachable, .error = ENOTDIR, .problem_path = "file"},
+        {.path = "missing/qel.ini", .kind = Kind::unreachable, .error = ENOENT, .problem_path = "missing"},
     };
     for (const WalkRow& row : rows) {
         SCOPED_TRACE(row.path);

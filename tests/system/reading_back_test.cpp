@@ -1,9 +1,7 @@
 // Reading a settings file back, the reading called directly on a file of the
-// running user's own, with the read call handed in where a failure is put
-// in: a file of the limit's size is read and one of a byte more refused, a
-// file server that answers a non-blocking read with EAGAIN still has the
-// file read, and a reading that fails or is refused hands out nothing of
-// what it read.
+// running user's own, with a fault plan where a failure is put in: a file of the limit's size is read and one of a byte
+// more refused, a file server that answers a non-blocking read with EAGAIN still has the file read, and a reading that
+// fails or is refused hands out nothing of what it read.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -15,8 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include "fault_plan.hpp"
 #include "system/settings_reading.hpp"
 #include "system/unique_descriptor.hpp"
+#include "temporary_directory.hpp"
 
 namespace qelini {
 namespace {
@@ -27,22 +27,17 @@ using Kind = FileProblem::Kind;
 
 constexpr std::size_t limit = 16;
 
-class ReadingBack : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qelini-reading-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        top_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(top_); }
+using testing::Call;
+using testing::Fault;
+using testing::FaultPlan;
 
+class ReadingBack : public testing::InTemporaryDirectory {
+protected:
     std::string file_of(std::size_t size) {
         const fs::path path = top_ / ("file" + std::to_string(size));
         std::ofstream(path, std::ios::binary) << std::string(size, 'x');
         return path.string();
     }
-
-    fs::path top_;
 };
 
 TEST_F(ReadingBack, AFileOfTheLimitIsReadAndOneByteMoreIsRefused) {
@@ -58,37 +53,26 @@ TEST_F(ReadingBack, AFileOfTheLimitIsReadAndOneByteMoreIsRefused) {
 
 // A file server that answers every non-blocking read with EAGAIN, though the
 // file is there; it gives up with EIO after a while rather than for ever.
-int server_refusals = 0;
-long file_server_read(int descriptor, char* bytes, std::size_t size) {
+bool non_blocking(int descriptor) {
     const int flags = fcntl(descriptor, F_GETFL);
-    if (flags != -1 && (flags & O_NONBLOCK) != 0) {
-        errno = ++server_refusals < 100 ? EAGAIN : EIO;
-        return -1;
-    }
-    return ::read(descriptor, bytes, size);
+    return flags != -1 && (flags & O_NONBLOCK) != 0;
 }
 
 TEST_F(ReadingBack, AFileServerThatPutsOffNonBlockingReadsStillHasTheFileRead) {
-    server_refusals = 0;
-    const os::ReadOutcome outcome = os::read_settings_text(file_of(limit).c_str(), limit, file_server_read);
+    const FaultPlan plan({
+        {.call = Call::pread, .nth = 100, .times = 0, .only_if = non_blocking, .error = EIO},
+        {.call = Call::pread, .only_if = non_blocking, .error = EAGAIN},
+    });
+    const os::ReadOutcome outcome = os::read_settings_text(file_of(limit).c_str(), limit);
     EXPECT_TRUE(outcome.read) << "error " << outcome.problem.error;
     EXPECT_EQ(outcome.bytes, std::string(limit, 'x'));
-    EXPECT_EQ(server_refusals, 0) << "the file is read with ordinary reads";
-}
-
-// Gives the first five bytes, then fails.
-int reads_made = 0;
-long failing_after_five_bytes(int descriptor, char* bytes, std::size_t size) {
-    if (reads_made++ == 0) {
-        return ::read(descriptor, bytes, size < 5 ? size : 5);
-    }
-    errno = EIO;
-    return -1;
+    EXPECT_EQ(plan.faulted(Call::pread), 0) << "the file is read with ordinary reads";
 }
 
 TEST_F(ReadingBack, AReadingThatFailsOrIsRefusedHandsOutNothing) {
-    reads_made = 0;
-    const os::ReadOutcome failed = os::read_settings_text(file_of(limit).c_str(), limit, failing_after_five_bytes);
+    const FaultPlan plan(
+        {{.call = Call::pread, .nth = 1, .at_most = 5}, {.call = Call::pread, .nth = 2, .error = EIO}});
+    const os::ReadOutcome failed = os::read_settings_text(file_of(limit).c_str(), limit);
     EXPECT_FALSE(failed.read);
     EXPECT_EQ(static_cast<int>(failed.problem.kind), static_cast<int>(Kind::call_failed));
     EXPECT_EQ(failed.problem.error, EIO);

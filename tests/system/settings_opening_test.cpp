@@ -1,7 +1,7 @@
-// The opening of the settings file with the lock put in by the test: a file
-// system without locks is written unlocked, a held lock and a failing lock
-// refuse, and the file is looked at again once locked. Further down, the
-// opening's own system calls put in on a plan (opening_calls_posix.hpp).
+// The opening of the settings file with its system calls put in on a plan:
+// a file system without locks is written unlocked, a held lock and a
+// failing lock refuse, and the file is looked at again once locked; further
+// down, every call of the opening, of the walk and of the check at the close.
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/file.h>
@@ -17,67 +17,49 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fault_plan.hpp"
 #include "file_bytes.hpp"
 #include "settings/problem_text.hpp"
 #include "settings/settings_file.hpp"
-#include "system/opening_calls_posix.hpp"
 #include "system/settings_opening.hpp"
 #include "system/signals.hpp"
+#include "temporary_directory.hpp"
 
 namespace qelini {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::Call;
+using testing::Fault;
+using testing::FaultPlan;
 using testing::slurp;
 
-int lock_error = 0;
-int failing_lock(int) {
-    errno = lock_error;
-    return -1;
-}
-
 // Another name for the file appears between the open and the lock.
-int linking_lock(int descriptor) {
+void second_name_made() {
     if (link("qel.ini", "other-name") != 0) {
         ADD_FAILURE() << "cannot make the second name: " << std::strerror(errno);
     }
-    return os::lock_exclusively(descriptor);
 }
 
 // Another run opens and locks the file this run has just created, before
 // this run's lock: the point where two runs started together meet.
 int another_run = -1;
-int lock_after_another_run(int descriptor) {
+void another_run_takes_it() {
     another_run = open("qel.ini", O_WRONLY | O_CLOEXEC);
     if (another_run < 0 || flock(another_run, LOCK_EX | LOCK_NB) != 0) {
         ADD_FAILURE() << "the other run cannot take the file: " << std::strerror(errno);
     }
-    return os::lock_exclusively(descriptor);
 }
 
-class SettingsFileCreation : public ::testing::Test {
+class SettingsFileCreation : public testing::InTemporaryDirectory {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/qelini-opening-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        directory_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(directory_);
-    }
-    void TearDown() override {
-        fs::current_path(previous_);
-        fs::remove_all(directory_);
-    }
     static void plant_old_settings() { std::ofstream("qel.ini") << "gamemode 0\n"; }
-
-    fs::path directory_;
-    fs::path previous_;
+    const fs::path& directory() const { return top_.path(); }
 };
 
 struct LockRow {
@@ -99,8 +81,9 @@ TEST_F(SettingsFileCreation, LockFailures) {
         SCOPED_TRACE(row.name);
         plant_old_settings();
         fs::remove("qel.ini.partial");
-        lock_error = row.error;
-        const SettingsDestination opened = create_named_settings_file("qel.ini", failing_lock);
+        const FaultPlan plan({{.call = Call::lock, .error = row.error}});
+        const SettingsDestination opened = create_settings_file();
+        EXPECT_TRUE(plan.every_fault_reached());
         EXPECT_EQ(opened.refusal, row.reason);
         if (*row.reason == '\0') {
             ASSERT_TRUE(opened.sink);
@@ -117,8 +100,8 @@ TEST_F(SettingsFileCreation, LockFailures) {
 }
 
 TEST_F(SettingsFileCreation, ARefusedLockRemovesTheFileTheRunCreated) {
-    lock_error = EIO;
-    const SettingsDestination opened = create_named_settings_file("qel.ini", failing_lock);
+    const FaultPlan plan({{.call = Call::lock, .error = EIO}});
+    const SettingsDestination opened = create_settings_file();
     EXPECT_FALSE(opened.sink);
     EXPECT_EQ(opened.refusal, "cannot lock it: Input/output error");
     EXPECT_FALSE(fs::exists("qel.ini"));
@@ -126,21 +109,17 @@ TEST_F(SettingsFileCreation, ARefusedLockRemovesTheFileTheRunCreated) {
 
 TEST_F(SettingsFileCreation, TheFileIsLookedAtAgainOnceLocked) {
     plant_old_settings();
-    const SettingsDestination opened = create_named_settings_file("qel.ini", linking_lock);
+    const FaultPlan plan({{.call = Call::lock, .before = second_name_made}});
+    const SettingsDestination opened = create_settings_file();
     EXPECT_FALSE(opened.sink);
     EXPECT_EQ(opened.refusal,
               "it has 2 names (hard links); writing it would change the file under its other names too");
     EXPECT_EQ(slurp("qel.ini"), "gamemode 0\n");
 }
 
-}  // namespace
-}  // namespace qelini
-
-namespace qelini {
-namespace {
-
 TEST_F(SettingsFileCreation, ARefusedRunLeavesTheFileAnotherRunHasOpen) {
-    const SettingsDestination opened = create_named_settings_file("qel.ini", lock_after_another_run);
+    const FaultPlan plan({{.call = Call::lock, .before = another_run_takes_it}});
+    const SettingsDestination opened = create_settings_file();
     EXPECT_FALSE(opened.sink);
     EXPECT_EQ(opened.refusal, "a lock is held on it by another process");
     struct stat named {};
@@ -168,7 +147,7 @@ TEST_F(SettingsFileCreation, AStopWhileWaitingForALeaseLeavesTheFileAsItWas) {
         }
         std::signal(SIGTERM, SIG_DFL);
         os::prepare_signals();
-        create_named_settings_file("qel.ini", os::lock_exclusively, [&](const std::string&) {
+        create_settings_file([&](const std::string&) {
             if (write(waiting[1], "w", 1) != 1) {
                 _exit(126);
             }
@@ -204,7 +183,7 @@ TEST_F(SettingsFileCreation, AStopWhileWaitingForALeaseLeavesTheFileAsItWas) {
     ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
     EXPECT_EQ(WTERMSIG(status), SIGTERM);
     EXPECT_EQ(slurp("stderr"),
-              "qelini: stopped before qel.ini in " + directory_.string() + " was changed; it is as it was\n");
+              "qelini: stopped before qel.ini in " + directory().string() + " was changed; it is as it was\n");
     EXPECT_EQ(slurp("qel.ini"), "gamemode 0\n");
 }
 
@@ -226,7 +205,7 @@ TEST_F(SettingsFileCreation, TheLeaseWaitNoticeSaysHowLongTheWaitMayLast) {
         SCOPED_TRACE(row.break_time);
         plant_old_settings();
         std::ofstream("break-time") << row.break_time;
-        const std::string break_time = (directory_ / "break-time").string();
+        const std::string break_time = (directory() / "break-time").string();
         int go[2];
         int notices[2];
         ASSERT_EQ(pipe(go), 0);
@@ -242,7 +221,7 @@ TEST_F(SettingsFileCreation, TheLeaseWaitNoticeSaysHowLongTheWaitMayLast) {
             if (read(go[0], &ready, 1) != 1) {
                 _exit(126);
             }
-            create_named_settings_file("qel.ini", os::lock_exclusively, [&](const std::string& message) {
+            create_settings_file([&](const std::string& message) {
                 const std::string line = message + "\n";
                 if (write(notices[1], line.data(), line.size()) != static_cast<long>(line.size())) {
                     _exit(126);
@@ -283,157 +262,30 @@ TEST_F(SettingsFileCreation, TheLeaseWaitNoticeSaysHowLongTheWaitMayLast) {
             GTEST_SKIP() << "no mount namespace here (the test needs root)";
         }
         ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
-        EXPECT_EQ(notice, "qel.ini in " + directory_.string() +
+        EXPECT_EQ(notice, "qel.ini in " + directory().string() +
                               " is held by another program (a lease); waiting for it to let go, " + row.wait);
     }
 }
 
-// The opening's own system calls put in by the test: each row makes one of
-// them fail, or report another kind of file, or lets the file change between
-// two of them, and states what the admin gets (the reason, or the file
-// opened), what is left at the name, and that no descriptor is left open.
+// The opening's own system calls, the walk's among them, put in on a plan:
+// each row makes one of them fail, or report another kind of file, or lets
+// the file change between two of them, and states what the admin gets (the
+// reason, or the file opened), what is left at the name, and that no
+// descriptor is left open.
 
 using Kind = os::FileProblem::Kind;
 
-// Which of the opening's calls a fault is put in.
-enum class Call {
-    open_directory,  // the directory the name starts from, held open
-    open_file,       // the file opened for writing without waiting
-    look_at,         // the file looked at before a lease is waited for
-    open_looked_at,  // that very file opened, waiting for the lease
-    open_by_name,    // the same by its name, without /proc
-    create,
-    status,  // fstat of the file (not of the standard streams)
-    get_flags,
-    set_flags,
-    lease,  // the write lease taken to remove a created file
-    truncate,
-};
-
-struct Fault {
-    Call call;
-    int nth;                        // the nth such call, from 1; 0: every one
-    int error = 0;                  // fails with this errno; 0: made
-    mode_t type = 0;                // status: reports this kind of file
-    void (*before)() = nullptr;     // done just before the call
-    void (*after)() = nullptr;      // done just after it
-    const char* instead = nullptr;  // an open reaches this file instead
-};
-
-std::vector<Fault> faults;
-std::map<Call, int> calls_made;
-
-const Fault* fault_in(Call call) {
-    const int nth = ++calls_made[call];
-    for (const Fault& fault : faults) {
-        if (fault.call == call && (fault.nth == 0 || fault.nth == nth)) {
-            return &fault;
-        }
-    }
-    return nullptr;
-}
-
-Call open_call(const char* name, int flags) {
-    if ((flags & O_CREAT) != 0) {
-        return Call::create;
-    }
-    if ((flags & O_DIRECTORY) != 0) {
-        return Call::open_directory;
-    }
-    if ((flags & O_PATH) != 0) {
-        return Call::look_at;
-    }
-    if (std::strncmp(name, "/proc/self/fd/", 14) == 0) {
-        return Call::open_looked_at;
-    }
-    return (flags & O_NONBLOCK) != 0 ? Call::open_file : Call::open_by_name;
-}
-
-int planned_open(int directory, const char* name, int flags, mode_t mode) {
-    const Fault* fault = fault_in(open_call(name, flags));
-    if (fault != nullptr && fault->before != nullptr) {
-        fault->before();
-    }
-    if (fault != nullptr && fault->error != 0) {
-        errno = fault->error;
-        return -1;
-    }
-    if (fault != nullptr && fault->instead != nullptr) {
-        return openat(AT_FDCWD, fault->instead, flags & ~O_NONBLOCK, mode);
-    }
-    const int opened = openat(directory, name, flags, mode);
-    if (fault != nullptr && fault->after != nullptr) {
-        fault->after();
-    }
-    return opened;
-}
-
-int planned_status(int descriptor, struct stat* status) {
-    const int result = fstat(descriptor, status);
-    const Fault* fault = descriptor > 2 ? fault_in(Call::status) : nullptr;
-    if (fault != nullptr && fault->error != 0) {
-        errno = fault->error;
-        return -1;
-    }
-    if (fault != nullptr && fault->type != 0) {
-        status->st_mode = (status->st_mode & ~S_IFMT) | fault->type;
-    }
-    return result;
-}
-
-int planned_control(int descriptor, int command, int argument) {
-    const Fault* fault = nullptr;
-    if (command == F_GETFL) {
-        fault = fault_in(Call::get_flags);
-    } else if (command == F_SETFL) {
-        fault = fault_in(Call::set_flags);
-    } else if (command == F_SETLEASE && argument == F_WRLCK) {
-        fault = fault_in(Call::lease);
-    }
-    if (fault != nullptr && fault->error != 0) {
-        errno = fault->error;
-        return -1;
-    }
-    const int result = fcntl(descriptor, command, argument);
-    if (fault != nullptr && fault->after != nullptr) {
-        fault->after();
-    }
-    return result;
-}
-
-int planned_truncate(int descriptor, off_t length) {
-    if (const Fault* fault = fault_in(Call::truncate); fault != nullptr && fault->error != 0) {
-        errno = fault->error;
-        return -1;
-    }
-    return ftruncate(descriptor, length);
-}
-
-const os::OpeningCalls planned_calls{planned_open,     planned_status, planned_control,
-                                     planned_truncate, unlinkat,       sigaction};
-
-// Locks of the rows: each fails, after what another program does meanwhile.
-int lock_fails(int) {
-    errno = EIO;
-    return -1;
-}
+// What other programs do meanwhile, in the rows.
 // Another run writes the file this run created, lets go of it and leaves.
-int lock_after_another_run_wrote(int) {
-    std::ofstream("qel.ini") << "gamemode 1\n";
-    errno = EWOULDBLOCK;
-    return -1;
-}
+void another_run_wrote() { std::ofstream("qel.ini") << "gamemode 1\n"; }
 // Another program moves the created file away and puts an empty one of its
 // own at the name.
-int lock_after_the_name_was_taken(int) {
+void name_taken() {
     if (rename("qel.ini", "moved.ini") != 0) {
         ADD_FAILURE() << "cannot move the file: " << std::strerror(errno);
     }
     std::ofstream("qel.ini").flush();
-    errno = EIO;
-    return -1;
 }
-
 void link_swapped_in() {
     if (unlink("qel.ini") != 0 || symlink("target.ini", "qel.ini") != 0) {
         ADD_FAILURE() << "cannot swap the link in: " << std::strerror(errno);
@@ -467,225 +319,299 @@ struct OpeningRow {
     int error;             // of the problem
     const char* sentence;  // refused: what the admin is told
     const char* left;      // qel.ini's bytes afterwards; nullptr: no file
-    os::LockCall lock = os::lock_exclusively;
-    uid_t owner = 0;  // the old file's owner, when not root
+    uid_t owner = 0;       // the old file's owner, when not root
 };
 
+// The walk looks at the last name before the opening does (the first look),
+// so the look before a lease is waited for is the second.
 TEST_F(SettingsFileCreation, EveryCallOfTheOpening) {
     if (geteuid() != 0) {
         GTEST_SKIP() << "needs root: some old files are another account's";
     }
     const std::vector<OpeningRow> rows = {
-        {"the directory cannot be held open",
-         old_settings,
-         {{Call::open_directory, 1, EMFILE}},
-         Kind::call_failed,
-         EMFILE,
-         "the program may not open another file (Too many open files)",
-         old_settings},
-        {"the open is not permitted, the file another account's",
-         old_settings,
-         {{Call::open_file, 1, EACCES}},
-         Kind::call_failed,
-         EACCES,
-         "Permission denied (qel.ini belongs to uid 4242)",
-         old_settings,
-         os::lock_exclusively,
-         4242},
-        {"the open is not permitted, the file the run's own",
-         old_settings,
-         {{Call::open_file, 1, EPERM}},
-         Kind::call_failed,
-         EPERM,
-         "Operation not permitted",
-         old_settings},
-        {"the open is not permitted (EPERM), the file another account's",
-         old_settings,
-         {{Call::open_file, 1, EPERM}},
-         Kind::call_failed,
-         EPERM,
-         "Operation not permitted (qel.ini belongs to uid 4242)",
-         old_settings,
-         os::lock_exclusively,
-         4242},
-        {"the open fails otherwise, the file another account's: no owner is named",
-         old_settings,
-         {{Call::open_file, 1, EIO}},
-         Kind::call_failed,
-         EIO,
-         "Input/output error",
-         old_settings,
-         os::lock_exclusively,
-         4242},
-        {"the file cannot be created",
-         nullptr,
-         {{Call::create, 1, EACCES}},
-         Kind::call_failed,
-         EACCES,
-         "Permission denied",
-         nullptr},
-        {"the file opened cannot be looked at",
-         old_settings,
-         {{Call::status, 1, EIO}},
-         Kind::call_failed,
-         EIO,
-         "Input/output error",
-         old_settings},
-        {"the created file cannot be looked at",
-         nullptr,
-         {{Call::status, 2, EIO}},
-         Kind::call_failed,
-         EIO,
-         "Input/output error",
-         nullptr},
-        {"the file's flags cannot be read",
-         old_settings,
-         {{Call::get_flags, 1, EIO}},
-         Kind::call_failed,
-         EIO,
-         "Input/output error",
-         old_settings},
-        {"the file cannot be made to wait for its writes",
-         old_settings,
-         {{Call::set_flags, 1, EIO}},
-         Kind::call_failed,
-         EIO,
-         "Input/output error",
-         old_settings},
-        {"the created file is a socket by the look",
-         nullptr,
-         {{Call::status, 2, 0, S_IFSOCK}},
-         Kind::socket,
-         0,
-         "it is a socket",
-         nullptr},
-        {"the created file is a directory by the look",
-         nullptr,
-         {{Call::status, 2, 0, S_IFDIR}},
-         Kind::is_directory,
-         0,
-         "Is a directory",
-         nullptr},
-        {"a lease: the file waited for is opened",
-         old_settings,
-         {{Call::open_file, 1, EWOULDBLOCK}},
-         Kind::none,
-         0,
-         "",
-         old_settings},
-        {"a lease at every look: it is waited for once",
-         old_settings,
-         {{Call::open_file, 0, EWOULDBLOCK}},
-         Kind::none,
-         0,
-         "",
-         old_settings},
-        {"a lease, and the name is gone when looked at: the open starts again",
-         old_settings,
-         {{Call::open_file, 1, EWOULDBLOCK}, {Call::look_at, 1, ENOENT}},
-         Kind::none,
-         0,
-         "",
-         old_settings},
-        {"a lease, and no regular file is there when looked at: the open starts again",
-         old_settings,
-         {{Call::open_file, 1, EWOULDBLOCK}, {Call::status, 1, 0, S_IFIFO}},
-         Kind::none,
-         0,
-         "",
-         old_settings},
-        {"a lease, without /proc: the file is opened by its name",
-         old_settings,
-         {{Call::open_file, 1, EWOULDBLOCK}, {Call::open_looked_at, 1, ENOENT}},
-         Kind::none,
-         0,
-         "",
-         old_settings},
-        {"a lease, and the open that waits for it fails",
-         old_settings,
-         {{Call::open_file, 1, EWOULDBLOCK}, {Call::open_looked_at, 1, EIO}},
-         Kind::call_failed,
-         EIO,
-         "Input/output error",
-         old_settings},
-        {"a lease, and the open that waits reaches another file: the open starts again",
-         old_settings,
-         {{Call::open_file, 1, EWOULDBLOCK}, {Call::open_looked_at, 1, 0, 0, other_file_planted, nullptr, "other.ini"}},
-         Kind::none,
-         0,
-         "",
-         old_settings},
-        {"a name planted between the open and the creation is opened",
-         old_settings,
-         {{Call::open_file, 1, ENOENT}},
-         Kind::none,
-         0,
-         "",
-         old_settings},
-        {"a name missing at every open is created once",
-         nullptr,
-         {{Call::open_file, 0, ENOENT}},
-         Kind::none,
-         0,
-         "",
-         ""},
-        {"a name that is there at every creation and gone at every open",
-         old_settings,
-         {{Call::open_file, 0, ENOENT}},
-         Kind::kept_changing,
-         0,
-         "it kept changing while it was being opened",
-         old_settings},
-        {"a link swapped in before the open is followed",
-         old_settings,
-         {{Call::open_file, 1, 0, 0, link_swapped_in}},
-         Kind::none,
-         0,
-         "",
-         "gamemode 2\n"},
-        {"an empty old file refused is kept",
-         "",
-         {},
-         Kind::lock_failed,
-         EIO,
-         "cannot lock it: Input/output error",
-         "",
-         lock_fails},
-        {"a created file that another run wrote and left is kept",
-         nullptr,
-         {},
-         Kind::held_by_another_process,
-         0,
-         "a lock is held on it by another process",
-         "gamemode 1\n",
-         lock_after_another_run_wrote},
-        {"a created file moved away: the empty file now at the name is kept",
-         nullptr,
-         {},
-         Kind::lock_failed,
-         EIO,
-         "cannot lock it: Input/output error",
-         "",
-         lock_after_the_name_was_taken},
-        {"a created file refused while another open breaks the lease: removed, and the run goes on",
-         nullptr,
-         {{Call::set_flags, 1, EIO}, {Call::lease, 1, 0, 0, nullptr, lease_broken_by_another_open}},
-         Kind::call_failed,
-         EIO,
-         "Input/output error",
-         nullptr},
-        {"a created file refused that no lease proves open nowhere else is kept",
-         nullptr,
-         {{Call::set_flags, 1, EIO}, {Call::lease, 1, EAGAIN}},
-         Kind::call_failed,
-         EIO,
-         "Input/output error",
-         ""},
+        {.name = "the directory cannot be held open",
+         .before = old_settings,
+         .plan = {{.call = Call::open_directory, .nth = 1, .error = EMFILE}},
+         .kind = Kind::call_failed,
+         .error = EMFILE,
+         .sentence = "the program may not open another file (Too many open files)",
+         .left = old_settings},
+        {.name = "the open is not permitted, the file another account's",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .error = EACCES}},
+         .kind = Kind::call_failed,
+         .error = EACCES,
+         .sentence = "Permission denied (qel.ini belongs to uid 4242)",
+         .left = old_settings,
+         .owner = 4242},
+        {.name = "the open is not permitted, the file the run's own",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .error = EPERM}},
+         .kind = Kind::call_failed,
+         .error = EPERM,
+         .sentence = "Operation not permitted",
+         .left = old_settings},
+        {.name = "the open is not permitted (EPERM), the file another account's",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .error = EPERM}},
+         .kind = Kind::call_failed,
+         .error = EPERM,
+         .sentence = "Operation not permitted (qel.ini belongs to uid 4242)",
+         .left = old_settings,
+         .owner = 4242},
+        {.name = "the open fails otherwise, the file another account's: no owner is named",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .error = EIO}},
+         .kind = Kind::call_failed,
+         .error = EIO,
+         .sentence = "Input/output error",
+         .left = old_settings,
+         .owner = 4242},
+        {.name = "the open is not permitted, and the file cannot be looked at for its owner",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .error = EACCES}, {.call = Call::status_at, .error = EIO}},
+         .kind = Kind::call_failed,
+         .error = EACCES,
+         .sentence = "Permission denied",
+         .left = old_settings,
+         .owner = 4242},
+        {.name = "the file cannot be created",
+         .before = nullptr,
+         .plan = {{.call = Call::create, .nth = 1, .error = EACCES}},
+         .kind = Kind::call_failed,
+         .error = EACCES,
+         .sentence = "Permission denied",
+         .left = nullptr},
+        {.name = "the file opened cannot be looked at",
+         .before = old_settings,
+         .plan = {{.call = Call::status, .nth = 1, .of = Call::open_file, .error = EIO}},
+         .kind = Kind::call_failed,
+         .error = EIO,
+         .sentence = "Input/output error",
+         .left = old_settings},
+        {.name = "the file cannot be looked at again once locked",
+         .before = old_settings,
+         .plan = {{.call = Call::status, .nth = 2, .of = Call::open_file, .error = EIO}},
+         .kind = Kind::call_failed,
+         .error = EIO,
+         .sentence = "Input/output error",
+         .left = old_settings},
+        {.name = "the created file cannot be looked at",
+         .before = nullptr,
+         .plan = {{.call = Call::status, .nth = 2, .of = Call::create, .error = EIO}},
+         .kind = Kind::call_failed,
+         .error = EIO,
+         .sentence = "Input/output error",
+         .left = nullptr},
+        {.name = "the file's flags cannot be read",
+         .before = old_settings,
+         .plan = {{.call = Call::get_flags, .nth = 1, .error = EIO}},
+         .kind = Kind::call_failed,
+         .error = EIO,
+         .sentence = "Input/output error",
+         .left = old_settings},
+        {.name = "the file cannot be made to wait for its writes",
+         .before = old_settings,
+         .plan = {{.call = Call::set_flags, .nth = 1, .error = EIO}},
+         .kind = Kind::call_failed,
+         .error = EIO,
+         .sentence = "Input/output error",
+         .left = old_settings},
+        {.name = "the created file is a socket by the look",
+         .before = nullptr,
+         .plan = {{.call = Call::status, .nth = 2, .of = Call::create, .kind = S_IFSOCK}},
+         .kind = Kind::socket,
+         .error = 0,
+         .sentence = "it is a socket",
+         .left = nullptr},
+        {.name = "the created file is a directory by the look",
+         .before = nullptr,
+         .plan = {{.call = Call::status, .nth = 2, .of = Call::create, .kind = S_IFDIR}},
+         .kind = Kind::is_directory,
+         .error = 0,
+         .sentence = "Is a directory",
+         .left = nullptr},
+        {.name = "a lease: the file waited for is opened",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .error = EWOULDBLOCK}},
+         .kind = Kind::none,
+         .error = 0,
+         .sentence = "",
+         .left = old_settings},
+        {.name = "a lease at every look: it is waited for once",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 0, .error = EWOULDBLOCK}},
+         .kind = Kind::none,
+         .error = 0,
+         .sentence = "",
+         .left = old_settings},
+        {.name = "a lease, and the name is gone when looked at: the open starts again",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .error = EWOULDBLOCK},
+                  {.call = Call::look_at, .nth = 2, .error = ENOENT}},
+         .kind = Kind::none,
+         .error = 0,
+         .sentence = "",
+         .left = old_settings},
+        {.name = "a lease, and no regular file is there when looked at: the open starts again",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .error = EWOULDBLOCK},
+                  {.call = Call::status, .nth = 2, .of = Call::look_at, .kind = S_IFIFO}},
+         .kind = Kind::none,
+         .error = 0,
+         .sentence = "",
+         .left = old_settings},
+        {.name = "a lease, without /proc: the file is opened by its name",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .error = EWOULDBLOCK},
+                  {.call = Call::open_looked_at, .nth = 1, .error = ENOENT}},
+         .kind = Kind::none,
+         .error = 0,
+         .sentence = "",
+         .left = old_settings},
+        {.name = "a lease, and the open that waits for it fails",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .error = EWOULDBLOCK},
+                  {.call = Call::open_looked_at, .nth = 1, .error = EIO}},
+         .kind = Kind::call_failed,
+         .error = EIO,
+         .sentence = "Input/output error",
+         .left = old_settings},
+        {.name = "a lease, and the open that waits reaches another file: the open starts again",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .error = EWOULDBLOCK},
+                  {.call = Call::open_looked_at, .nth = 1, .before = other_file_planted, .instead = "other.ini"}},
+         .kind = Kind::none,
+         .error = 0,
+         .sentence = "",
+         .left = old_settings},
+        {.name = "a lease, and the system does not say how long the wait may last",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .error = EWOULDBLOCK},
+                  {.call = Call::lease_break_time, .error = EIO}},
+         .kind = Kind::none,
+         .error = 0,
+         .sentence = "",
+         .left = old_settings},
+        {.name = "a name planted between the open and the creation is opened",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .error = ENOENT}},
+         .kind = Kind::none,
+         .error = 0,
+         .sentence = "",
+         .left = old_settings},
+        {.name = "a name missing at every open is created once",
+         .before = nullptr,
+         .plan = {{.call = Call::open_file, .nth = 0, .error = ENOENT}},
+         .kind = Kind::none,
+         .error = 0,
+         .sentence = "",
+         .left = ""},
+        {.name = "a name that is there at every creation and gone at every open",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 0, .error = ENOENT}},
+         .kind = Kind::kept_changing,
+         .error = 0,
+         .sentence = "it kept changing while it was being opened",
+         .left = old_settings},
+        {.name = "a link swapped in before the open is followed",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .before = link_swapped_in}},
+         .kind = Kind::none,
+         .error = 0,
+         .sentence = "",
+         .left = "gamemode 2\n"},
+        {.name = "a link swapped in before the open cannot be read",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .before = link_swapped_in},
+                  {.call = Call::read_link, .error = EIO}},
+         .kind = Kind::link_unreadable,
+         .error = EIO,
+         .sentence = "cannot read the symbolic link qel.ini: Input/output error",
+         .left = "gamemode 2\n"},
+        {.name = "the walk cannot open the current directory",
+         .before = old_settings,
+         .plan = {{.call = Call::open_current, .error = EACCES}},
+         .kind = Kind::current_directory_unopenable,
+         .error = EACCES,
+         .sentence = "cannot open the current directory: Permission denied",
+         .left = old_settings},
+        {.name = "the walk cannot look at the current directory",
+         .before = old_settings,
+         .plan = {{.call = Call::status, .of = Call::open_current, .error = EIO}},
+         .kind = Kind::call_failed,
+         .error = EIO,
+         .sentence = "Input/output error",
+         .left = old_settings},
+        {.name = "the walk cannot look at the last name: the open says what is there",
+         .before = old_settings,
+         .plan = {{.call = Call::look_at, .nth = 1, .error = EACCES}},
+         .kind = Kind::none,
+         .error = 0,
+         .sentence = "",
+         .left = old_settings},
+        {.name = "the run mark cannot be set: the file is opened all the same",
+         .before = old_settings,
+         .plan = {{.call = Call::mark_run, .error = EIO}},
+         .kind = Kind::none,
+         .error = 0,
+         .sentence = "",
+         .left = old_settings},
+        {.name = "a held lock whose run mark cannot be looked for is another process's",
+         .before = old_settings,
+         .plan = {{.call = Call::lock, .error = EWOULDBLOCK}, {.call = Call::test_mark, .error = EIO}},
+         .kind = Kind::held_by_another_process,
+         .error = 0,
+         .sentence = "a lock is held on it by another process",
+         .left = old_settings},
+        {.name = "an empty old file refused is kept",
+         .before = "",
+         .plan = {{.call = Call::lock, .error = EIO}},
+         .kind = Kind::lock_failed,
+         .error = EIO,
+         .sentence = "cannot lock it: Input/output error",
+         .left = ""},
+        {.name = "a created file that another run wrote and left is kept",
+         .before = nullptr,
+         .plan = {{.call = Call::lock, .error = EWOULDBLOCK, .before = another_run_wrote}},
+         .kind = Kind::held_by_another_process,
+         .error = 0,
+         .sentence = "a lock is held on it by another process",
+         .left = "gamemode 1\n"},
+        {.name = "a created file moved away: the empty file now at the name is kept",
+         .before = nullptr,
+         .plan = {{.call = Call::lock, .error = EIO, .before = name_taken}},
+         .kind = Kind::lock_failed,
+         .error = EIO,
+         .sentence = "cannot lock it: Input/output error",
+         .left = ""},
+        {.name = "a created file refused while another open breaks the lease: removed, and the run goes on",
+         .before = nullptr,
+         .plan = {{.call = Call::set_flags, .nth = 1, .error = EIO},
+                  {.call = Call::lease, .nth = 1, .after = lease_broken_by_another_open}},
+         .kind = Kind::call_failed,
+         .error = EIO,
+         .sentence = "Input/output error",
+         .left = nullptr},
+        {.name = "a created file refused that no lease proves open nowhere else is kept",
+         .before = nullptr,
+         .plan = {{.call = Call::set_flags, .nth = 1, .error = EIO}, {.call = Call::lease, .nth = 1, .error = EAGAIN}},
+         .kind = Kind::call_failed,
+         .error = EIO,
+         .sentence = "Input/output error",
+         .left = ""},
+        {.name = "a created file refused that cannot be looked at again is kept",
+         .before = nullptr,
+         .plan = {{.call = Call::set_flags, .nth = 1, .error = EIO}, {.call = Call::status_at, .error = EIO}},
+         .kind = Kind::call_failed,
+         .error = EIO,
+         .sentence = "Input/output error",
+         .left = ""},
     };
     int number = 0;
     for (const OpeningRow& row : rows) {
         SCOPED_TRACE(row.name);
-        const fs::path here = directory_ / ("row-" + std::to_string(++number));
+        const fs::path here = directory() / ("row-" + std::to_string(++number));
         fs::create_directory(here);
         fs::current_path(here);
         if (row.before != nullptr) {
@@ -693,13 +619,13 @@ TEST_F(SettingsFileCreation, EveryCallOfTheOpening) {
             ASSERT_EQ(chown("qel.ini", row.owner, row.owner), 0);
         }
         testing::put("target.ini", "gamemode 2\n");
-        faults = row.plan;
-        calls_made.clear();
         std::vector<long> waits;
         const std::size_t descriptors = open_descriptors();
         {
-            const os::OpenedSettingsFile opened = os::open_settings_file(
-                "qel.ini", planned_calls, row.lock, [&](long seconds) { waits.push_back(seconds); });
+            const FaultPlan plan(row.plan);
+            const os::OpenedSettingsFile opened =
+                os::open_settings_file("qel.ini", [&](long seconds) { waits.push_back(seconds); });
+            EXPECT_TRUE(plan.every_fault_reached()) << "a fault of the row met no call";
             EXPECT_EQ(opened.problem.kind, row.kind);
             EXPECT_EQ(opened.problem.error, row.error);
             if (row.kind != Kind::none) {
@@ -719,8 +645,9 @@ TEST_F(SettingsFileCreation, EveryCallOfTheOpening) {
         const auto in_plan = [&](auto is) { return std::any_of(row.plan.begin(), row.plan.end(), is); };
         const bool leased =
             in_plan([](const Fault& fault) { return fault.call == Call::open_file && fault.error == EWOULDBLOCK; }) &&
-            !in_plan([](const Fault& fault) { return fault.call == Call::look_at || fault.type != 0; });
-        EXPECT_EQ(waits, leased ? std::vector<long>{lease_break_time()} : std::vector<long>{})
+            !in_plan([](const Fault& fault) { return fault.call == Call::look_at || fault.kind != 0; });
+        const bool told = !in_plan([](const Fault& fault) { return fault.call == Call::lease_break_time; });
+        EXPECT_EQ(waits, leased ? std::vector<long>{told ? lease_break_time() : -1} : std::vector<long>{})
             << "the wait for a lease is announced once, with its longest time";
         struct stat left {};
         if (row.left == nullptr) {
@@ -729,9 +656,8 @@ TEST_F(SettingsFileCreation, EveryCallOfTheOpening) {
             EXPECT_EQ(lstat("qel.ini", &left), 0) << "the file was removed";
             EXPECT_EQ(slurp("qel.ini"), row.left);
         }
-        fs::current_path(directory_);
+        fs::current_path(directory());
     }
-    faults.clear();
 }
 
 }  // namespace
@@ -754,9 +680,8 @@ void created_on_input_with_no_descriptor_left() {
 int opening_in_a_child(const std::vector<Fault>& plan) {
     const pid_t child = fork();
     if (child == 0) {
-        faults = plan;
-        calls_made.clear();
-        const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini", planned_calls);
+        const FaultPlan planned(plan);
+        const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini");
         if (opened.problem.kind != Kind::call_failed || opened.problem.error != EMFILE || opened.file) {
             _exit(1);
         }
@@ -778,7 +703,8 @@ void link_planted_at_the_name() {
 }
 
 TEST_F(SettingsFileCreation, ACreatedFileWithNoDescriptorLeftIsRemoved) {
-    EXPECT_EQ(opening_in_a_child({{Call::create, 1, 0, 0, created_on_input_with_no_descriptor_left}}), 0)
+    EXPECT_EQ(
+        opening_in_a_child({{.call = Call::create, .nth = 1, .before = created_on_input_with_no_descriptor_left}}), 0)
         << "1: not refused for the descriptor limit, or handed back open; 2: another sentence";
     struct stat left {};
     EXPECT_NE(lstat("qel.ini", &left), 0) << "the file the run created was left";
@@ -786,8 +712,10 @@ TEST_F(SettingsFileCreation, ACreatedFileWithNoDescriptorLeftIsRemoved) {
 
 TEST_F(SettingsFileCreation, ACreatedFileWithNoDescriptorLeftLeavesWhatIsAtTheNameByThen) {
     testing::put("target.ini", "gamemode 2\n");
-    EXPECT_EQ(opening_in_a_child(
-                  {{Call::create, 1, 0, 0, created_on_input_with_no_descriptor_left, link_planted_at_the_name}}),
+    EXPECT_EQ(opening_in_a_child({{.call = Call::create,
+                                   .nth = 1,
+                                   .before = created_on_input_with_no_descriptor_left,
+                                   .after = link_planted_at_the_name}}),
               0);
     struct stat left {};
     ASSERT_EQ(lstat("qel.ini", &left), 0) << "another program's link was removed";
@@ -801,7 +729,7 @@ TEST_F(SettingsFileCreation, AFileAlsoOpenOnDescriptorThreeIsWritten) {
     const int also = open("qel.ini", O_RDONLY | O_CLOEXEC);
     ASSERT_GE(also, 0);
     ASSERT_EQ(dup2(also, 3), 3);
-    const SettingsDestination opened = create_named_settings_file("qel.ini", os::lock_exclusively);
+    const SettingsDestination opened = create_settings_file();
     if (saved >= 0) {
         dup2(saved, 3);
         close(saved);
@@ -816,7 +744,7 @@ TEST_F(SettingsFileCreation, AFileAlsoOpenOnDescriptorThreeIsWritten) {
 // However few bytes the old file holds, it is emptied before the new ones.
 TEST_F(SettingsFileCreation, AnOldFileOfOneByteIsEmptied) {
     testing::put("qel.ini", "#");
-    const SettingsDestination opened = create_named_settings_file("qel.ini", os::lock_exclusively);
+    const SettingsDestination opened = create_settings_file();
     ASSERT_TRUE(opened.sink) << opened.refusal;
     std::string reason;
     EXPECT_TRUE(opened.sink->close(reason)) << reason;
@@ -827,7 +755,7 @@ TEST_F(SettingsFileCreation, AnOldFileOfOneByteIsEmptied) {
 // through a link is written, whatever happened to the link meanwhile.
 TEST_F(SettingsFileCreation, ADeviceIsNotLookedForAtTheClose) {
     ASSERT_EQ(symlink("/dev/null", "qel.ini"), 0);
-    const SettingsDestination opened = create_named_settings_file("qel.ini", os::lock_exclusively);
+    const SettingsDestination opened = create_settings_file();
     ASSERT_TRUE(opened.sink) << opened.refusal;
     ASSERT_EQ(unlink("qel.ini"), 0);
     std::string reason;
@@ -846,15 +774,50 @@ TEST_F(SettingsFileCreation, TheOpenedFileIsEmptiedThroughItsCalls) {
     for (const int error : {0, EIO}) {
         SCOPED_TRACE(error);
         plant_old_settings();
-        faults = {{Call::truncate, 1, error}};
-        calls_made.clear();
-        const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini", planned_calls);
+        const FaultPlan plan({{.call = Call::truncate, .nth = 1, .error = error}});
+        const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini");
         ASSERT_TRUE(opened.file);
         EXPECT_EQ(slurp("qel.ini"), old_settings) << "emptied before it was asked to be";
         EXPECT_EQ(os::empty_settings_file(opened), error);
         EXPECT_EQ(slurp("qel.ini"), error == 0 ? "" : old_settings);
     }
-    faults.clear();
+}
+
+// The check at the close, through its calls: the file's status, the walk to
+// the name again and the name's status.
+TEST_F(SettingsFileCreation, TheCloseLooksForTheFileThroughItsCalls) {
+    const struct {
+        const char* name;
+        std::vector<Fault> plan;
+        const char* reason;  // empty: closed
+    } rows[] = {
+        {"nothing fails", {}, ""},
+        {"the file written cannot be looked at: nothing is checked",
+         {{.call = Call::status, .nth = 1, .error = EIO}},
+         ""},
+        {"the name cannot be looked at: it leads elsewhere",
+         {{.call = Call::status_at, .error = ENOENT}},
+         "qel.ini now leads to another file than the one the answers were written to"},
+        {"the walk cannot open the current directory",
+         {{.call = Call::open_current, .error = EACCES}},
+         "qel.ini was replaced while the answers were written to it, and would not be written now: cannot open the "
+         "current directory: Permission denied"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove("qel.ini");
+        const SettingsDestination opened = create_settings_file();
+        ASSERT_TRUE(opened.sink) << opened.refusal;
+        opened.sink->write_setting("gamemode", "0");
+        std::string reason;
+        {
+            const FaultPlan plan(row.plan);
+            EXPECT_EQ(opened.sink->close(reason), *row.reason == '\0');
+            EXPECT_TRUE(plan.every_fault_reached()) << "a fault of the row met no call";
+        }
+        EXPECT_EQ(reason, row.reason);
+        EXPECT_EQ(slurp("qel.ini"), "gamemode 0\n");
+    }
 }
 
 }  // namespace

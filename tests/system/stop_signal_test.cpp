@@ -18,6 +18,7 @@
 
 #include "repetition.hpp"
 #include "system/signals.hpp"
+#include "temporary_directory.hpp"
 
 namespace qelini {
 namespace {
@@ -51,17 +52,37 @@ struct StopRow {
 
 TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
     const StopRow rows[] = {
-        {"Ctrl-C while copying", SIGINT, true, false, false},
-        {"SIGTERM while copying", SIGTERM, true, false, false},
-        {"SIGTERM after the copy is renamed", SIGTERM, true, true, true},
-        {"SIGTERM with nothing named", SIGTERM, false, false, true},
-        {"Ctrl-C before there is anything to say", SIGINT, false, false, true, true},
+        {.name = "Ctrl-C while copying",
+         .signal_number = SIGINT,
+         .registered = true,
+         .kept = false,
+         .file_remains = false},
+        {.name = "SIGTERM while copying",
+         .signal_number = SIGTERM,
+         .registered = true,
+         .kept = false,
+         .file_remains = false},
+        {.name = "SIGTERM after the copy is renamed",
+         .signal_number = SIGTERM,
+         .registered = true,
+         .kept = true,
+         .file_remains = true},
+        {.name = "SIGTERM with nothing named",
+         .signal_number = SIGTERM,
+         .registered = false,
+         .kept = false,
+         .file_remains = true},
+        {.name = "Ctrl-C before there is anything to say",
+         .signal_number = SIGINT,
+         .registered = false,
+         .kept = false,
+         .file_remains = true,
+         .nothing_to_say = true},
     };
     for (const StopRow& row : rows) {
         SCOPED_TRACE(row.name);
-        char pattern[] = "/tmp/qelini-stop-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        const fs::path dir = pattern;
+        const testing::TemporaryDirectory temporary("qelini-stop");
+        const fs::path& dir = temporary.path();
         std::ofstream(dir / ".qel.ini.old.1.0") << "copy";
         const pid_t child = fork();
         if (child == 0) {
@@ -91,7 +112,6 @@ TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
         EXPECT_EQ(slurp(dir / "stderr"),
                   row.nothing_to_say ? "" : "qelini: stopped; the earlier settings are kept in qel.ini.old\n");
         EXPECT_EQ(fs::exists(dir / ".qel.ini.old.1.0"), row.file_remains);
-        fs::remove_all(dir);
     }
 }
 
@@ -192,9 +212,8 @@ TEST(StopSignal, ASignalIgnoredAtTheStartStaysIgnored) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        char pattern[] = "/tmp/qelini-stop-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        const fs::path dir = pattern;
+        const testing::TemporaryDirectory temporary("qelini-stop");
+        const fs::path& dir = temporary.path();
         const pid_t child = fork();
         if (child == 0) {
             send_errors_to(dir / "stderr");
@@ -209,7 +228,6 @@ TEST(StopSignal, ASignalIgnoredAtTheStartStaysIgnored) {
         ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
         EXPECT_EQ(WEXITSTATUS(status), 0) << "3: a hang-up was noted";
         EXPECT_EQ(slurp(dir / "stderr"), "");
-        fs::remove_all(dir);
     }
 }
 
@@ -227,9 +245,8 @@ TEST(StopSignal, ALineAsLongAsADeepDirectoryMakesItIsSaidWhole) {
     for (const bool cut : {false, true}) {
         const std::string& line = cut ? endless : longest;
         SCOPED_TRACE(line.size());
-        char pattern[] = "/tmp/qelini-stop-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        const fs::path dir = pattern;
+        const testing::TemporaryDirectory temporary("qelini-stop");
+        const fs::path& dir = temporary.path();
         const pid_t child = fork();
         if (child == 0) {
             send_errors_to(dir / "stderr");
@@ -252,7 +269,6 @@ TEST(StopSignal, ALineAsLongAsADeepDirectoryMakesItIsSaidWhole) {
             EXPECT_EQ(said.find('\n'), said.size() - 1);
             EXPECT_EQ(line.compare(0, said.size() - 1, said, 0, said.size() - 1), 0) << "the line's start, as it is";
         }
-        fs::remove_all(dir);
     }
 }
 
@@ -266,9 +282,8 @@ TEST(StopSignal, AStopWhileTheLineChangesSaysOneWholeLine) {
     const std::string deep = "/srv" + testing::repeated("/game", 180);
     const std::string before = "qelini: stopped before qel.ini in " + deep + " was changed; it is as it was\n";
     const std::string after = "qelini: stopped; there was no earlier qel.ini in " + deep.substr(0, 400) + "\n";
-    char pattern[] = "/tmp/qelini-stop-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    const fs::path dir = pattern;
+    const testing::TemporaryDirectory temporary("qelini-stop");
+    const fs::path& dir = temporary.path();
     for (int trial = 0; trial < 200; ++trial) {
         const int signal_number = trial % 2 == 0 ? SIGINT : SIGTERM;
         SCOPED_TRACE("trial " + std::to_string(trial));
@@ -300,7 +315,6 @@ TEST(StopSignal, AStopWhileTheLineChangesSaysOneWholeLine) {
         const std::string said = slurp(dir / "stderr");
         EXPECT_TRUE(said == before || said == after) << said;
     }
-    fs::remove_all(dir);
 }
 
 }  // namespace

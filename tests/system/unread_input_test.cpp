@@ -8,20 +8,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fault_plan.hpp"
+#include "memory_file.hpp"
 #include "system/unread_input.hpp"
 
 namespace qelini {
 namespace {
 
+using testing::Call;
+using testing::Fault;
+
 TEST(UnreadInput, ARegularFileShowsItsRestFromTheOffsetAndKeepsTheOffset) {
-    char name[] = "/tmp/qelini-unread-XXXXXX";
-    const int descriptor = mkstemp(name);
-    ASSERT_GE(descriptor, 0);
-    unlink(name);
-    ASSERT_EQ(write(descriptor, "1 0 extra", 9), 9);
+    const testing::MemoryFile file("1 0 extra");
+    const int descriptor = file.descriptor();
     ASSERT_EQ(lseek(descriptor, 4, SEEK_SET), 4);
 
     char rest[16] = {};
@@ -41,80 +44,47 @@ TEST(UnreadInput, ARegularFileShowsItsRestFromTheOffsetAndKeepsTheOffset) {
     close(descriptor);
 }
 
-// How the system hands the rest over in one row: in pieces, interrupted
-// before each, or failing after some.
-struct ReadPlan {
-    std::size_t piece;               // at most this many bytes a call
-    bool interrupted_before_each;    // EINTR before every piece
-    int pieces_before_failure = -1;  // then EIO; -1: none
-};
-
-const std::string file_text = "1 0 extra answers";
-ReadPlan read_plan;
-int pieces = 0;
-int calls = 0;
-bool interrupted = false;
-
-long planned_read(int, char* bytes, std::size_t size, long long offset) {
-    if (++calls > 1000) {
-        errno = ENOTRECOVERABLE;  // a reader that never stops
-        return -1;
-    }
-    if (read_plan.interrupted_before_each && !interrupted) {
-        interrupted = true;
-        errno = EINTR;
-        return -1;
-    }
-    interrupted = false;
-    if (pieces == read_plan.pieces_before_failure) {
-        errno = EIO;
-        return -1;
-    }
-    ++pieces;
-    const std::size_t at = static_cast<std::size_t>(offset);
-    const std::size_t n = std::min({size, read_plan.piece, file_text.size() - std::min(at, file_text.size())});
-    std::memcpy(bytes, file_text.data() + at, n);
-    return static_cast<long>(n);
-}
-
-// The rest is whole however the system hands it over, and not the rest at
-// all when a read of it fails part of the way.
+// The rest is whole however the system hands it over (in pieces,
+// interrupted before each), and not the rest at all when a read of it fails
+// part of the way.
 TEST(UnreadInput, TheRestIsWholeHoweverItIsReadAndNoneOfItWhenAReadFails) {
-    char name[] = "/tmp/qelini-unread-XXXXXX";
-    const int descriptor = mkstemp(name);
-    ASSERT_GE(descriptor, 0);
-    unlink(name);
-    ASSERT_EQ(write(descriptor, file_text.data(), file_text.size()), static_cast<long>(file_text.size()));
+    const std::string file_text = "1 0 extra answers";
+    const testing::MemoryFile file(file_text);
+    const int descriptor = file.descriptor();
     ASSERT_EQ(lseek(descriptor, 4, SEEK_SET), 4);
+    const auto pieces = [](std::size_t size) { return Fault{.call = Call::pread, .at_most = size}; };
+    const Fault interrupted_before_each{.call = Call::pread, .nth = 1, .times = 0, .every = 2, .error = EINTR};
+    // A reader that never stops is stopped here.
+    const Fault endless{.call = Call::pread, .nth = 1000, .times = 0, .error = ENOTRECOVERABLE};
     const struct {
         const char* name;
-        ReadPlan plan;
+        std::vector<Fault> plan;
         long seen;  // -1: the rest cannot be seen
         std::size_t asked = 32;
     } rows[] = {
-        {"in one piece", {64, false}, 13},
-        {"a byte a read", {1, false}, 13},
-        {"three bytes a read, each interrupted first", {3, true}, 13},
-        {"interrupted, then in one piece", {64, true}, 13},
-        {"three bytes a read, fewer asked for than there are", {3, false}, 5, 5},
-        {"a failure at the first read", {64, false, 0}, -1},
-        {"a failure after two pieces", {4, true, 2}, -1},
+        {"in one piece", {pieces(64), endless}, 13},
+        {"a byte a read", {pieces(1), endless}, 13},
+        {"three bytes a read, each interrupted first", {pieces(3), interrupted_before_each, endless}, 13},
+        {"interrupted, then in one piece", {pieces(64), interrupted_before_each, endless}, 13},
+        {"three bytes a read, fewer asked for than there are", {pieces(3), endless}, 5, 5},
+        {"a failure at the first read", {{.call = Call::pread, .nth = 1, .error = EIO}}, -1},
+        {"a failure after two pieces",
+         {{.call = Call::pread, .nth = 6, .error = EIO}, pieces(4), interrupted_before_each},
+         -1},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
-        read_plan = row.plan;
-        pieces = 0;
-        calls = 0;
-        interrupted = false;
         char rest[32] = {};
-        const long seen = os::unread_input(descriptor, rest, row.asked, planned_read);
+        const testing::FaultPlan plan(row.plan);
+        const long seen = os::unread_input(descriptor, rest, row.asked);
         EXPECT_EQ(seen, row.seen);
         if (row.seen > 0) {
             std::string expected = file_text.substr(4, static_cast<std::size_t>(row.seen));
             expected.resize(sizeof rest, '\0');
             EXPECT_EQ(std::string(rest, sizeof rest), expected) << "the rest, and nothing past it";
         }
-        EXPECT_LT(calls, 1000) << "the reads never ended";
+        EXPECT_LT(plan.made(Call::pread), 1000) << "the reads never ended";
+        EXPECT_EQ(lseek(descriptor, 0, SEEK_CUR), 4) << "the offset moved";
     }
     close(descriptor);
 }

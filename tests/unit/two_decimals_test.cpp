@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "memory_file.hpp"
 #include "settings/records.hpp"
 #include "settings/settings_file.hpp"
 #include "system/descriptors.hpp"
@@ -65,20 +66,12 @@ TEST(TwoDecimals, LargestDoubleHasAllItsDigits) {
     EXPECT_EQ(text, "17976931348623157" + std::string(292, '0') + ".00");
 }
 
-// The bytes the settings file's write call is given.
-std::string written;
-long capture_write(int, const char* bytes, std::size_t size) {
-    written.append(bytes, size);
-    return static_cast<long>(size);
-}
-int capture_close(int) { return 0; }
-
 // Through the real settings file: each record is the key, a space, the value
 // and the platform's line end.
 TEST(Records, EachEncodingWritesKeySpaceValue) {
-    written.clear();
+    const testing::MemoryFile file;
     {
-        SettingsFile settings(7, capture_write, capture_close);
+        SettingsFile settings(file.descriptor());
         write_integer(settings, "a", 0);
         write_integer(settings, "b", -30);
         write_integer(settings, "c", std::numeric_limits<std::int32_t>::min());
@@ -90,8 +83,8 @@ TEST(Records, EachEncodingWritesKeySpaceValue) {
         ASSERT_TRUE(settings.close(reason)) << reason;
     }
     const std::string end(os::line_end);
-    EXPECT_EQ(written, "a 0" + end + "b -30" + end + "c -2147483648" + end + "d 2147483647" + end + "e 50%s" + end +
-                           "f 2" + end + "g -0.13" + end);
+    EXPECT_EQ(file.bytes(), "a 0" + end + "b -30" + end + "c -2147483648" + end + "d 2147483647" + end + "e 50%s" +
+                                end + "f 2" + end + "g -0.13" + end);
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
-// The settings file's opening on POSIX systems.
+// The settings file's opening on Linux.
 //
 // The threat: the run may be root's, in a game directory that the game's
 // account owns. No account but the running user and root may make the run
 // write, empty or create any file other than a qel.ini in the current
 // directory that this account could have written itself. The rules below
-// follow from it; each is applied once, in the function named with it.
+// follow from it; each is applied once, in the function named with it, by
+// the Linux mechanism named with it.
 //
 // - The path is walked one name at a time, and a symbolic link is followed
-//   only by the trust rule (PathWalk, link_trust in path_walk_posix.cpp).
+//   only by the trust rule (PathWalk, link_trust in path_walk_linux.cpp; on
+//   O_PATH descriptors).
 // - The open never waits for a FIFO's reader; it does wait, as a shell's
 //   redirection does, for another process's lease on a regular file to be
-//   broken, on the very file looked at (open_breaking_lease).
+//   broken, on the very file looked at (open_breaking_lease: the file
+//   looked at on an O_PATH descriptor, opened again through /proc/self/fd).
 // - A missing file is created, and only it: a name planted meanwhile makes
 //   the creation fail and the open start again (create_last_name).
 // - What may be written (check_kind): a regular file with more than one name
@@ -20,30 +23,26 @@
 // - A file that is also standard input, output or error is refused before
 //   anything is emptied (check_not_standard_stream).
 // - A regular file is locked, then looked at again, and only then may it be
-//   emptied; a run that cannot lock it is refused, naming whether another
-//   run or another process holds the lock. A file system without locks is
-//   written unlocked (lock_and_look_again).
+//   emptied; a run that cannot lock it is refused, naming another run when
+//   the run mark says so (an open file description lock, F_OFD_SETLK, where
+//   the system has them; without them the holder is unknown). A file system
+//   without locks is written unlocked (lock_and_look_again).
 // - A refused run removes the qel.ini it created, but only while no other
-//   process has it open, which a write lease proves, and nothing has been
-//   written to it; an existing file is never removed
-//   (remove_created_settings_file).
+//   process has it open, which a write lease proves (settings_removal_linux.cpp).
 // - The descriptors are never 0, 1 or 2 (above_standard).
 
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
-#include <cstdio>
 #include <limits>
 #include <string>
 
 #include "system/file_facts_posix.hpp"
-#include "system/opening_calls_posix.hpp"
-#include "system/path_walk_posix.hpp"
+#include "system/path_walk_linux.hpp"
 #include "system/settings_opening.hpp"
+#include "system/system_calls.hpp"
 
 namespace qelini::os {
 namespace {
@@ -66,11 +65,11 @@ struct Refused {
     FileProblem found = problem(Kind::call_failed, error);
     if (error == EACCES || error == EPERM) {
         struct stat file {};
-        if (fstatat(walk.directory(), walk.last_name().c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
-            file.st_uid != geteuid()) {
+        if (calls().fstatat(walk.directory(), walk.last_name().c_str(), &file, AT_SYMLINK_NOFOLLOW) == 0 &&
+            file.st_uid != calls().geteuid()) {
             found.other_owner = OtherOwner::the_file;
             found.owner = file.st_uid;
-        } else if (walk.directory_status().st_uid != geteuid()) {
+        } else if (walk.directory_status().st_uid != calls().geteuid()) {
             found.other_owner = OtherOwner::its_directory;
             found.owner = walk.directory_status().st_uid;
         }
@@ -84,19 +83,9 @@ struct Refused {
     throw Refused{found};
 }
 
-int real_open(int directory, const char* name, int flags, mode_t mode) {
-    return ::openat(directory, name, flags, mode);
-}
-int real_control(int descriptor, int command, int argument) { return ::fcntl(descriptor, command, argument); }
-
-// open_at through the calls handed in.
-UniqueDescriptor open_through(const OpeningCalls& calls, int directory, const char* name, int flags) {
-    return UniqueDescriptor(above_standard(calls.open(directory, name, flags | O_CLOEXEC, 0)));
-}
-
-struct stat status_of(const OpeningCalls& calls, int descriptor) {
+struct stat status_of(int descriptor) {
     struct stat status {};
-    if (calls.status(descriptor, &status) != 0) {
+    if (calls().fstat(descriptor, &status) != 0) {
         refuse(Kind::call_failed, errno);
     }
     return status;
@@ -105,11 +94,12 @@ struct stat status_of(const OpeningCalls& calls, int descriptor) {
 // What stands at a name that cannot be opened without a reader or a driver.
 FileProblem why_it_has_no_reader(const PathWalk& walk) {
     struct stat status {};
-    if (fstatat(walk.directory(), walk.last_name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
+    if (calls().fstatat(walk.directory(), walk.last_name().c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
         return problem(Kind::call_failed, ENXIO);
     }
     if (S_ISFIFO(status.st_mode)) {
-        FileProblem found = problem(status.st_uid == geteuid() ? Kind::fifo_nobody_reads : Kind::fifo_of_another_user);
+        FileProblem found =
+            problem(status.st_uid == calls().geteuid() ? Kind::fifo_nobody_reads : Kind::fifo_of_another_user);
         found.owner = status.st_uid;
         return found;
     }
@@ -133,44 +123,29 @@ struct OpenedName {
 // Another process holds a lease on the regular file at the last name; opens
 // that very file blocking, which waits for the lease to be broken, as a
 // shell's redirection would. False when the name changed meanwhile.
-// The longest a lease holder is given to let go, in seconds; -1 when the
-// system does not say.
-long lease_break_seconds() {
-    std::FILE* setting = std::fopen("/proc/sys/fs/lease-break-time", "r");
-    long seconds = -1;
-    if (setting != nullptr) {
-        if (std::fscanf(setting, "%ld", &seconds) != 1) {
-            seconds = -1;
-        }
-        std::fclose(setting);
-    }
-    return seconds;
-}
-
-bool open_breaking_lease(const OpeningCalls& calls, const PathWalk& walk, OpenedName& opened,
-                         const LeaseWaitNotice& lease_wait) {
-    UniqueDescriptor looked_at = open_through(calls, walk.directory(), walk.last_name().c_str(), O_PATH | O_NOFOLLOW);
+bool open_breaking_lease(const PathWalk& walk, OpenedName& opened, const LeaseWaitNotice& lease_wait) {
+    UniqueDescriptor looked_at = open_at(walk.directory(), walk.last_name().c_str(), O_PATH | O_NOFOLLOW);
     if (!looked_at) {
         return false;
     }
-    const struct stat status = status_of(calls, looked_at.get());
+    const struct stat status = status_of(looked_at.get());
     if (!S_ISREG(status.st_mode)) {
         return false;
     }
     if (lease_wait) {
-        lease_wait(lease_break_seconds());
+        lease_wait(calls().lease_break_seconds());
     }
     // Through /proc the open reaches the file looked at, whatever the name
     // leads to by now; without /proc the name is opened and compared.
     const std::string self = "/proc/self/fd/" + std::to_string(looked_at.get());
-    UniqueDescriptor file = open_through(calls, AT_FDCWD, self.c_str(), O_WRONLY | O_NOCTTY);
+    UniqueDescriptor file = open_at(AT_FDCWD, self.c_str(), O_WRONLY | O_NOCTTY);
     if (!file && errno == ENOENT) {
-        file = open_through(calls, walk.directory(), walk.last_name().c_str(), write_flags);
+        file = open_at(walk.directory(), walk.last_name().c_str(), write_flags);
     }
     if (!file) {
         refuse(Kind::call_failed, errno);
     }
-    if (!same_file(status_of(calls, file.get()), status)) {
+    if (!same_file(status_of(file.get()), status)) {
         return false;
     }
     opened.file = std::move(file);
@@ -180,9 +155,10 @@ bool open_breaking_lease(const OpeningCalls& calls, const PathWalk& walk, Opened
 // Creates the missing last name, and only it; false when a name was planted
 // meanwhile (the open is tried again). A file created that cannot be kept
 // open is removed again.
-bool create_last_name(const OpeningCalls& calls, const PathWalk& walk, OpenedName& opened) {
+bool create_last_name(const PathWalk& walk, OpenedName& opened) {
     const char* name = walk.last_name().c_str();
-    const int raw = calls.open(walk.directory(), name, write_flags | O_NONBLOCK | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int raw =
+        calls().openat(walk.directory(), name, write_flags | O_NONBLOCK | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (raw < 0) {
         if (errno == EEXIST) {
             return false;
@@ -190,13 +166,14 @@ bool create_last_name(const OpeningCalls& calls, const PathWalk& walk, OpenedNam
         refuse_for_permission(walk, errno);
     }
     struct stat created {};
-    const bool looked_at = calls.status(raw, &created) == 0;
+    const bool looked_at = calls().fstat(raw, &created) == 0;
     opened.file = UniqueDescriptor(above_standard(raw));
     if (!opened.file) {
         const int error = errno;
         struct stat now {};
-        if (looked_at && fstatat(walk.directory(), name, &now, AT_SYMLINK_NOFOLLOW) == 0 && same_file(now, created)) {
-            calls.unlink(walk.directory(), name, 0);
+        if (looked_at && calls().fstatat(walk.directory(), name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
+            same_file(now, created)) {
+            calls().unlinkat(walk.directory(), name, 0);
         }
         refuse(Kind::call_failed, error);
     }
@@ -207,17 +184,16 @@ bool create_last_name(const OpeningCalls& calls, const PathWalk& walk, OpenedNam
 // Opens the last name of the walk for writing, or creates it; false when it
 // turned out to be a link that the walk has gone through since (the open
 // starts again at the new last name).
-bool open_or_create_last_name(const OpeningCalls& calls, PathWalk& walk, OpenedName& opened,
-                              const LeaseWaitNotice& lease_wait) {
+bool open_or_create_last_name(PathWalk& walk, OpenedName& opened, const LeaseWaitNotice& lease_wait) {
     for (int attempt = 0; attempt < open_attempts; ++attempt) {
         // Non-blocking: a FIFO without a reader is refused, not waited for.
-        opened.file = open_through(calls, walk.directory(), walk.last_name().c_str(), write_flags | O_NONBLOCK);
+        opened.file = open_at(walk.directory(), walk.last_name().c_str(), write_flags | O_NONBLOCK);
         if (opened.file) {
             return true;
         }
         switch (errno) {
             case ENOENT:
-                if (create_last_name(calls, walk, opened)) {
+                if (create_last_name(walk, opened)) {
                     return true;
                 }
                 break;
@@ -228,7 +204,7 @@ bool open_or_create_last_name(const OpeningCalls& calls, PathWalk& walk, OpenedN
                 return false;
             case ENXIO: throw Refused{why_it_has_no_reader(walk)};
             case EWOULDBLOCK:
-                if (open_breaking_lease(calls, walk, opened, lease_wait)) {
+                if (open_breaking_lease(walk, opened, lease_wait)) {
                     return true;
                 }
                 break;
@@ -250,7 +226,7 @@ void check_kind(const struct stat& file) {
     if (S_ISSOCK(file.st_mode)) {
         refuse(Kind::socket);
     }
-    if (S_ISFIFO(file.st_mode) && file.st_uid != geteuid()) {
+    if (S_ISFIFO(file.st_mode) && file.st_uid != calls().geteuid()) {
         refuse_with_owner(Kind::fifo_of_another_user, file.st_uid);
     }
     if (S_ISDIR(file.st_mode)) {
@@ -260,13 +236,13 @@ void check_kind(const struct stat& file) {
 
 // The console's text and answers must not meet the records. A device such as
 // /dev/null may serve both.
-void check_not_standard_stream(const OpeningCalls& calls, const struct stat& file) {
+void check_not_standard_stream(const struct stat& file) {
     if (S_ISCHR(file.st_mode)) {
         return;
     }
     for (int standard = 0; standard <= 2; ++standard) {
         struct stat stream {};
-        if (calls.status(standard, &stream) == 0 && same_file(stream, file)) {
+        if (calls().fstat(standard, &stream) == 0 && same_file(stream, file)) {
             FileProblem found = problem(Kind::standard_stream);
             found.count = static_cast<unsigned long long>(standard);
             throw Refused{found};
@@ -274,9 +250,14 @@ void check_not_standard_stream(const OpeningCalls& calls, const struct stat& fil
     }
 }
 
+// Who holds the lock a run could not take.
+enum class LockHolder { a_run, another_process, unknown };
+
 // A write lock on one byte far beyond any settings file marks a file that a
-// qelini run holds, so that a second run can tell who holds the lock.
-#if defined(F_OFD_SETLK)
+// qelini run holds, so that a second run can tell who holds the lock. It is
+// an open file description lock, which lives as long as the run's
+// descriptor; without such locks nobody can tell.
+#if defined(F_OFD_SETLK) && defined(F_OFD_GETLK)
 struct flock run_mark(short type) {
     struct flock mark {};
     mark.l_type = type;
@@ -288,16 +269,19 @@ struct flock run_mark(short type) {
 
 void mark_as_run(int descriptor) {
     struct flock mark = run_mark(F_WRLCK);
-    fcntl(descriptor, F_OFD_SETLK, &mark);  // only a courtesy to other runs
+    calls().fcntl_lock(descriptor, F_OFD_SETLK, &mark);  // only a courtesy to other runs
 }
 
-bool held_by_a_run(int descriptor) {
+LockHolder lock_holder(int descriptor) {
     struct flock mark = run_mark(F_WRLCK);
-    return fcntl(descriptor, F_OFD_GETLK, &mark) == 0 && mark.l_type != F_UNLCK;
+    if (calls().fcntl_lock(descriptor, F_OFD_GETLK, &mark) != 0) {
+        return LockHolder::unknown;
+    }
+    return mark.l_type != F_UNLCK ? LockHolder::a_run : LockHolder::another_process;
 }
 #else
 void mark_as_run(int) {}
-bool held_by_a_run(int) { return true; }
+LockHolder lock_holder(int) { return LockHolder::unknown; }
 #endif
 
 bool locks_unsupported(int error) {
@@ -306,11 +290,11 @@ bool locks_unsupported(int error) {
 
 // A regular file is locked before it is looked at for the last time, so that
 // what is checked is what the run holds.
-struct stat lock_and_look_again(const OpeningCalls& calls, int file, LockCall lock) {
-    if (lock(file) != 0) {
+struct stat lock_and_look_again(int file) {
+    if (calls().flock(file, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EWOULDBLOCK) {
-            refuse(held_by_a_run(file) ? Kind::held_by_a_run : Kind::held_by_another_process);
+            refuse(lock_holder(file) == LockHolder::a_run ? Kind::held_by_a_run : Kind::held_by_another_process);
         }
         // A file system without locks (some network mounts) is written
         // unlocked; any other failure is a real one.
@@ -320,36 +304,23 @@ struct stat lock_and_look_again(const OpeningCalls& calls, int file, LockCall lo
     } else {
         mark_as_run(file);
     }
-    const struct stat status = status_of(calls, file);
+    const struct stat status = status_of(file);
     check_kind(status);
     return status;
 }
 
 }  // namespace
 
-int lock_exclusively(int descriptor) { return flock(descriptor, LOCK_EX | LOCK_NB); }
-
-const OpeningCalls& real_opening_calls() {
-    static const OpeningCalls real{real_open, ::fstat, real_control, ::ftruncate, ::unlinkat, ::sigaction};
-    return real;
-}
-
-OpenedSettingsFile open_settings_file(const std::string& name, LockCall lock, const LeaseWaitNotice& lease_wait) {
-    return open_settings_file(name, real_opening_calls(), lock, lease_wait);
-}
-
-OpenedSettingsFile open_settings_file(const std::string& name, const OpeningCalls& calls, LockCall lock,
-                                      const LeaseWaitNotice& lease_wait) {
+OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNotice& lease_wait) {
     OpenedSettingsFile result;
     result.name = name;
-    result.calls = &calls;
     OpenedName opened;
     try {
         PathWalk walk;
         if (FileProblem found = walk.start(name)) {
             throw Refused{found};
         }
-        result.directory.descriptor = open_through(calls, walk.directory(), ".", O_PATH | O_DIRECTORY);
+        result.directory.descriptor = open_at(walk.directory(), ".", O_PATH | O_DIRECTORY);
         if (!result.directory.descriptor) {
             refuse(Kind::call_failed, errno);
         }
@@ -357,21 +328,21 @@ OpenedSettingsFile open_settings_file(const std::string& name, const OpeningCall
             if (FileProblem found = walk.to_last_name()) {
                 throw Refused{found};
             }
-        } while (!open_or_create_last_name(calls, walk, opened, lease_wait));
+        } while (!open_or_create_last_name(walk, opened, lease_wait));
         result.file = std::move(opened.file);
         result.created = opened.created;
         result.found_name = walk.last_name();
         result.found_in.descriptor = walk.take_directory();
-        struct stat status = status_of(calls, result.file.get());
+        struct stat status = status_of(result.file.get());
         check_kind(status);
-        check_not_standard_stream(calls, status);
+        check_not_standard_stream(status);
         // The open did not wait; the writes may.
-        const int status_flags = calls.control(result.file.get(), F_GETFL, 0);
-        if (status_flags == -1 || calls.control(result.file.get(), F_SETFL, status_flags & ~O_NONBLOCK) == -1) {
+        const int status_flags = calls().fcntl(result.file.get(), F_GETFL, 0);
+        if (status_flags == -1 || calls().fcntl(result.file.get(), F_SETFL, status_flags & ~O_NONBLOCK) == -1) {
             refuse(Kind::call_failed, errno);
         }
         if (S_ISREG(status.st_mode)) {
-            status = lock_and_look_again(calls, result.file.get(), lock);
+            status = lock_and_look_again(result.file.get());
         }
         result.facts = facts_from(status);  // the status just checked, of the file held
     } catch (const Refused& refused) {
@@ -385,77 +356,7 @@ int empty_settings_file(const OpenedSettingsFile& opened) {
     if (!opened.facts.regular || opened.facts.size == 0) {
         return 0;
     }
-    const OpeningCalls& calls = opened.calls != nullptr ? *opened.calls : real_opening_calls();
-    return calls.truncate(opened.file.get(), 0) == 0 ? 0 : errno;
-}
-
-namespace {
-
-// Removes the file the run created while a write lease, which only a file
-// open nowhere else can get, keeps every other open out, and only while it
-// is still empty: bytes in it are another run's, which has written them and
-// gone. The lease-break signal is ignored meanwhile: an open that comes now
-// waits, and finds the file deleted.
-void remove_while_open_nowhere_else(const OpeningCalls& calls, int file, const Directory& directory,
-                                    const std::string& name) {
-    struct sigaction ignore {};
-    struct sigaction previous {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    calls.signal_action(SIGIO, &ignore, &previous);
-    if (calls.control(file, F_SETLEASE, F_WRLCK) == 0) {
-        FileFacts now{};
-        if (facts_of(file, now) == 0 && now.size == 0) {
-            remove_name(directory, name);
-        }
-        calls.control(file, F_SETLEASE, F_UNLCK);
-    }
-    calls.signal_action(SIGIO, &previous, nullptr);
-}
-
-}  // namespace
-
-void remove_created_settings_file(OpenedSettingsFile& opened) {
-    if (opened.created && opened.file) {
-        FileFacts created{};
-        FileFacts now{};
-        if (facts_of(opened.file.get(), created) == 0 && facts_at(opened.found_in, opened.found_name, now) == 0 &&
-            same_file(now, created)) {
-            remove_while_open_nowhere_else(opened.calls != nullptr ? *opened.calls : real_opening_calls(),
-                                           opened.file.get(), opened.found_in, opened.found_name);
-        }
-    }
-    opened.file.reset(-1);
-}
-
-FileProblem check_still_named(int descriptor, const std::string& name) {
-    return check_still_named(descriptor, name, real_opening_calls());
-}
-
-FileProblem check_still_named(int descriptor, const std::string& name, const OpeningCalls& calls) {
-    struct stat file {};
-    if (calls.status(descriptor, &file) != 0 || !S_ISREG(file.st_mode)) {
-        return {};
-    }
-    if (file.st_nlink == 0) {
-        return problem(Kind::deleted);
-    }
-    PathWalk walk;
-    FileProblem found = walk.start(name);
-    if (!found) {
-        found = walk.to_last_name();
-    }
-    if (found) {
-        found.cause = found.kind;
-        found.kind = Kind::replaced_refused;
-        return found;
-    }
-    struct stat named {};
-    if (fstatat(walk.directory(), walk.last_name().c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !same_file(named, file)) {
-        return problem(Kind::replaced);
-    }
-    return {};
+    return calls().ftruncate(opened.file.get(), 0) == 0 ? 0 : errno;
 }
 
 }  // namespace qelini::os

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "system/file_problem.hpp"
+#include "system/open_at_posix.hpp"
 #include "system/unique_descriptor.hpp"
 
 namespace qelini::os {
@@ -23,13 +24,6 @@ FileProblem link_trust(const struct stat& link, const struct stat& directory, co
 
 // The directory's risk: whether another account can change what is in it.
 DirectoryRisk directory_risk(const struct stat& directory);
-
-// A descriptor above the standard ones, so that a file never stands in for a
-// closed standard stream; -1 with errno when none is left.
-int above_standard(int descriptor);
-
-// openat with O_CLOEXEC, above the standard descriptors.
-UniqueDescriptor open_at(int directory, const char* name, int flags, mode_t mode = 0);
 
 bool same_file(const struct stat& a, const struct stat& b);
 

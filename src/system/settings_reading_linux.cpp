@@ -1,14 +1,14 @@
-// Reading a settings file back on POSIX systems, by the walk of the opening.
+// Reading a settings file back on Linux, by the walk of the opening.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <string_view>
 
 #include "system/descriptors.hpp"
-#include "system/path_walk_posix.hpp"
+#include "system/path_walk_linux.hpp"
 #include "system/settings_reading.hpp"
+#include "system/system_calls.hpp"
 
 namespace qelini::os {
 namespace {
@@ -55,9 +55,9 @@ FileProblem open_last_name(PathWalk& walk, UniqueDescriptor& file) {
 
 }  // namespace
 
-ReadOutcome read_settings_text(const char* name, std::size_t limit, ReadCall call) {
+ReadOutcome read_settings_text(const char* name, std::size_t limit) {
     if (std::string_view(name) == "-") {
-        return read_descriptor_text(standard_input, limit, call);
+        return read_descriptor_text(standard_input, limit);
     }
     ReadOutcome outcome;
     PathWalk walk;
@@ -73,7 +73,7 @@ ReadOutcome read_settings_text(const char* name, std::size_t limit, ReadCall cal
         return outcome;
     }
     struct stat status {};
-    if (fstat(file.get(), &status) != 0) {
+    if (calls().fstat(file.get(), &status) != 0) {
         outcome.problem = problem(Kind::call_failed, errno);
     } else if (const Kind refused = kind_refused(status); refused != Kind::none) {
         outcome.problem = problem(refused);
@@ -83,11 +83,11 @@ ReadOutcome read_settings_text(const char* name, std::size_t limit, ReadCall cal
     } else {
         // Back to ordinary reads: a regular file never blocks, but a file
         // server may answer EAGAIN to a non-blocking read.
-        const int flags = fcntl(file.get(), F_GETFL);
+        const int flags = calls().fcntl(file.get(), F_GETFL, 0);
         if (flags != -1) {
-            fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
+            calls().fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
         }
-        outcome = read_descriptor_text(file.get(), limit, call);
+        outcome = read_file_text(file.get(), limit);
     }
     return outcome;
 }

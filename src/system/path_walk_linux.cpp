@@ -1,4 +1,8 @@
-#include "system/path_walk_posix.hpp"
+// The walk rests on two Linux mechanisms: an O_PATH descriptor looks at a
+// name without opening what it names (no FIFO is waited for, no device
+// opened), and readlinkat() with an empty name reads the link on such a
+// descriptor, the very one whose owner was checked.
+#include "system/path_walk_linux.hpp"
 
 #include <fcntl.h>
 #include <limits.h>
@@ -7,12 +11,14 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "system/system_calls.hpp"
+
 namespace qelini::os {
 namespace {
 
 using Kind = FileProblem::Kind;
 
-bool trusted_owner(uid_t owner) { return owner == geteuid() || owner == 0; }
+bool trusted_owner(uid_t owner) { return owner == calls().geteuid() || owner == 0; }
 
 std::string joined(const std::string& directory, const std::string& name) {
     if (directory.empty()) {
@@ -22,22 +28,6 @@ std::string joined(const std::string& directory, const std::string& name) {
 }
 
 }  // namespace
-
-int above_standard(int descriptor) {
-    if (descriptor < 0 || descriptor > 2) {
-        return descriptor;
-    }
-    const int moved = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
-    // With a limit of three descriptors there is no fourth: EINVAL says that.
-    const int error = errno == EINVAL ? EMFILE : errno;
-    ::close(descriptor);
-    errno = error;
-    return moved;
-}
-
-UniqueDescriptor open_at(int directory, const char* name, int flags, mode_t mode) {
-    return UniqueDescriptor(above_standard(::openat(directory, name, flags | O_CLOEXEC, mode)));
-}
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
@@ -77,7 +67,7 @@ FileProblem PathWalk::start(const std::string& path) {
     if (!directory_) {
         return problem(Kind::current_directory_unopenable, errno);
     }
-    if (fstat(directory_.get(), &directory_status_) != 0) {
+    if (calls().fstat(directory_.get(), &directory_status_) != 0) {
         return problem(Kind::call_failed, errno);
     }
     shown_.clear();
@@ -93,7 +83,7 @@ FileProblem PathWalk::go_through(const std::string& path) {
         if (!directory_) {
             return problem(Kind::root_unopenable, errno);
         }
-        if (fstat(directory_.get(), &directory_status_) != 0) {
+        if (calls().fstat(directory_.get(), &directory_status_) != 0) {
             return problem(Kind::call_failed, errno);
         }
         shown_.assign(1, '/');
@@ -123,7 +113,7 @@ FileProblem PathWalk::follow_link(const UniqueDescriptor& link, const struct sta
         return found;
     }
     std::string target(PATH_MAX, '\0');
-    const ssize_t length = readlinkat(link.get(), "", target.data(), target.size());
+    const long length = calls().readlinkat(link.get(), "", target.data(), target.size());
     if (length <= 0) {
         FileProblem found = problem(length < 0 ? Kind::link_unreadable : Kind::link_empty, errno);
         found.path = shown;
@@ -139,7 +129,7 @@ FileProblem PathWalk::step_into(const std::string& name) {
     }
     UniqueDescriptor next = open_at(directory_.get(), name.c_str(), O_PATH | O_NOFOLLOW);
     struct stat status {};
-    if (!next || fstat(next.get(), &status) != 0) {
+    if (!next || calls().fstat(next.get(), &status) != 0) {
         FileProblem found = problem(next ? Kind::call_failed : Kind::unreachable, errno);
         found.path = joined(shown_, name);
         return found;
@@ -184,7 +174,7 @@ FileProblem PathWalk::follow_if_link() {
     // which says why in its own words.
     UniqueDescriptor link = open_at(directory_.get(), last_name_.c_str(), O_PATH | O_NOFOLLOW);
     struct stat status {};
-    if (!link || fstat(link.get(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+    if (!link || calls().fstat(link.get(), &status) != 0 || !S_ISLNK(status.st_mode)) {
         return {};
     }
     return follow_link(link, status, last_name_);

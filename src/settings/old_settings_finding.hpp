@@ -1,0 +1,31 @@
+#pragma once
+
+#include <string>
+
+namespace qelini {
+
+// What the copy of the old settings found, for problem_text.cpp to say.
+struct OldSettingsFinding {
+    enum class Kind {
+        no_earlier_file,        // whereabouts: the run created the file
+        empty_before,           // whereabouts: the file was empty
+        too_large,              // refusal: `size`
+        unreadable,             // refusal: `error`
+        grew_while_read,        // refusal
+        not_kept,               // refusal: `target`, `error`
+        kept,                   // note: complete settings kept in `target`
+        kept_where,             // whereabouts: the same
+        kept_incomplete,        // note: incomplete settings kept in `target`; `old_copy`
+        kept_incomplete_where,  // whereabouts: the same
+        directory_not_synced,   // note: `target`, `error`
+    };
+    Kind kind = Kind::no_earlier_file;
+    std::string name{};       // the settings file's
+    std::string directory{};  // as the messages show it
+    std::string target{};     // the copy's name
+    unsigned long long size = 0;
+    int error = 0;
+    std::string old_copy{};  // the copy of complete settings, when it was there and left as it was
+};
+
+}  // namespace qelini

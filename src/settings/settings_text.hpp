@@ -1,0 +1,18 @@
+#pragma once
+
+// The one reader of a whole settings file, for the copy of the old settings
+// and for the modes that read a file back: at most settings_size_limit
+// bytes, a larger file is refused.
+
+#include "system/settings_opening.hpp"
+#include "system/settings_reading.hpp"
+
+namespace qelini {
+
+// The file `name` by the rules of the reading back ("-": standard input).
+os::ReadOutcome read_settings_file(const char* name);
+
+// What the opened settings file holds.
+os::ReadOutcome read_opened_settings_file(const os::OpenedSettingsFile& opened);
+
+}  // namespace qelini
