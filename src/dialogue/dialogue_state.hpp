@@ -38,8 +38,8 @@ private:
 
 // Everything the dialogue works on for the whole run. The questions are
 // procedures on this state; the console and the settings destination are
-// handed in, so the same dialogue runs on the console, in tests and in the
-// fuzzers. Both exist before the state is made: nothing in it is missing for
+// handed in, so the same dialogue runs on any console source and sink and
+// writes to a file or to memory alike. Both exist before the state is made: nothing in it is missing for
 // part of the run.
 struct DialogueState {
     DialogueState(Console& console, SettingsSink& settings) : console(console), settings(settings) {}

@@ -24,7 +24,7 @@ struct SettingsDestination {
 };
 
 // Opens the destination once the banner has been shown: the settings file in
-// a real run, memory in tests and the fuzzers.
+// a real run, or memory.
 using SettingsDestinationOpener = std::function<SettingsDestination()>;
 
 }  // namespace qelini

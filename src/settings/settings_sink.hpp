@@ -12,8 +12,8 @@ struct SettingsWriteFailed : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
-// Where the dialogue's records go: the settings file in a real run, memory in
-// tests.
+// Where the dialogue's records go: the settings file in a real run, or
+// memory.
 class SettingsSink {
 public:
     virtual ~SettingsSink() = default;
