@@ -729,7 +729,7 @@ std::vector<Fault> faults() {
                  o.output = Output::device_full;
              },
          .typed = "",
-         .status = 1,
+         .status = 3,
          .settings = "gamemode 0\n" + later_records,
          .errors = "qelini: cannot write the meaning of the settings: No space left on device\n"},
         {.name = "--answers on a closed standard output",
@@ -740,9 +740,20 @@ std::vector<Fault> faults() {
                  o.output = Output::closed;
              },
          .typed = "",
-         .status = 1,
+         .status = 3,
          .settings = "gamemode 0\n" + later_records,
          .errors = "qelini: cannot write the answers: Bad file descriptor\n"},
+        {.name = "--diff on a full standard output",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--diff", "-"};
+                 o.prepare = write_old_settings;
+                 o.output = Output::device_full;
+             },
+         .typed = "gamemode 1\n" + later_records,
+         .status = 3,
+         .settings = "gamemode 0\n" + later_records,
+         .errors = "qelini: cannot write the differences: No space left on device\n"},
 
         // Full disks and limits: the first failed block write ends the run.
         {.name = "a file-size limit",
