@@ -743,6 +743,29 @@ std::vector<Fault> faults() {
          .status = 3,
          .settings = "gamemode 0\n" + later_records,
          .errors = "qelini: cannot write the answers: Bad file descriptor\n"},
+        // A reader that went away ends a reading mode by SIGPIPE, silently.
+        {.name = "--show on a pipe nobody reads",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--show"};
+                 o.prepare = write_old_settings;
+                 o.output = Output::broken_pipe;
+             },
+         .typed = "",
+         .status = 128 + SIGPIPE,
+         .settings = "gamemode 0\n" + later_records,
+         .errors = ""},
+        {.name = "--diff on a pipe nobody reads",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--diff", "-"};
+                 o.prepare = write_old_settings;
+                 o.output = Output::broken_pipe;
+             },
+         .typed = preset_records,
+         .status = 128 + SIGPIPE,
+         .settings = "gamemode 0\n" + later_records,
+         .errors = ""},
         {.name = "--diff on a full standard output",
          .arrange =
              [](RunOptions& o, Outside&) {
