@@ -17,8 +17,9 @@ namespace {
 
 constexpr std::string_view usage =
     "Usage: qelini [--help | --version]\n"
-    "       qelini --show [FILE]\n"
+    "       qelini --show [--json] [FILE]\n"
     "       qelini --answers [FILE]\n"
+    "       qelini --diff [OLD [NEW]]\n"
     "\n"
     "Asks one question per setting of the Qel lag-compensation add-on (Qel v0.92\n"
     "and above) and writes the answers to qel.ini in the current directory.\n"
@@ -38,11 +39,27 @@ constexpr std::string_view usage =
     "nothing is written, and -- ends the options):\n"
     "  --show [FILE]     say what each line means, and whether a complete run\n"
     "                    wrote it (status 0) or not (status 1)\n"
+    "  --show --json [FILE]\n"
+    "                    the same, as one JSON object\n"
     "  --answers [FILE]  print the answers that make FILE again, one per line:\n"
     "                    qelini --answers > a; edit a; qelini < a\n"
+    "  --diff [OLD [NEW]]\n"
+    "                    what differs, key by key, with the new value's meaning\n"
+    "                    (OLD: qel.ini.old, NEW: qel.ini when left out; - for one)\n"
     "\n"
-    "Exit status: 0 all answered, 1 input ended early, 2 unknown argument,\n"
-    "255 (-1 on Windows) qel.ini could not be created or written (or FILE read).\n";
+    "Exit status:\n"
+    "  0    done; the same (--diff)\n"
+    "  1    input ended early (the dialogue); not complete or not the shape a\n"
+    "       run writes (--show, --answers); different (--diff); --help or\n"
+    "       --version could not write its text\n"
+    "  2    usage: an unknown or unexpected argument\n"
+    "  3    the output could not be written (--show, --answers, --diff)\n"
+    "  130, 131, 143\n"
+    "       stopped by SIGINT, SIGQUIT, SIGTERM\n"
+    "  255  (-1 on Windows) a file refused by the opening's rules, or not read\n"
+    "       or written\n"
+    "A reader that goes away (qelini --show | head) ends a reading mode\n"
+    "silently, by SIGPIPE.\n";
 
 // The GNU form: name and version, copyright, licence, no warranty.
 constexpr std::string_view version_text = "qelini " QELINI_VERSION "\n" QELINI_COPYRIGHT
@@ -74,24 +91,40 @@ std::optional<Mode> mode_named(std::string_view argument) {
     if (argument == "--answers") {
         return Mode::answers;
     }
+    if (argument == "--diff") {
+        return Mode::diff;
+    }
     return std::nullopt;
 }
 
-bool reads_a_file(Mode mode) { return mode == Mode::show || mode == Mode::answers; }
+// How many files a mode reads at most.
+std::size_t files_read(Mode mode) {
+    switch (mode) {
+        case Mode::show:
+        case Mode::answers: return 1;
+        case Mode::diff: return 2;
+        case Mode::dialogue:
+        case Mode::help:
+        case Mode::version: break;
+    }
+    return 0;
+}
 
 // Every argument of two or more bytes that begins with '-' is an option; "-"
 // alone names standard input.
 bool is_option(std::string_view argument) { return argument.size() > 1 && argument.front() == '-'; }
 
-CommandLine refused(std::string_view complaint, std::string_view argument) {
+CommandLine refused(std::string_view complaint, std::string_view argument, std::string_view reason = {}) {
     CommandLine line;
     line.complaint = complaint;
     line.argument = argument;
+    line.reason = reason;
     return line;
 }
 
 int refuse(Console& console, const CommandLine& line) {
-    console.say(std::string(line.complaint) + " " + quoted(line.argument, '\'') + "\nTry 'qelini --help'.");
+    const std::string reason = line.reason.empty() ? "" : " (" + std::string(line.reason) + ")";
+    console.say(std::string(line.complaint) + " " + quoted(line.argument, '\'') + reason + "\nTry 'qelini --help'.");
     return exit_usage;
 }
 
@@ -108,17 +141,27 @@ CommandLine read_command_line(std::span<const char* const> arguments) {
     CommandLine line;
     line.mode = *mode;
     bool options_ended = arguments.front() == end_of_options;
+    const std::size_t most_files = files_read(line.mode);
+    std::size_t files = 0;
     // A mode that takes nothing finds any further argument unexpected; the
-    // modes that take a FILE know no option.
+    // modes that read files know no option but --show's --json.
     for (const std::string_view argument : arguments.subspan(1)) {
         if (!options_ended && argument == end_of_options) {
             options_ended = true;
-        } else if (!options_ended && is_option(argument) && reads_a_file(line.mode)) {
+        } else if (!options_ended && argument == "--json" && line.mode == Mode::show) {
+            if (line.json) {
+                return refused("unexpected argument", argument);
+            }
+            line.json = true;
+        } else if (!options_ended && is_option(argument) && most_files > 0) {
             return refused("unknown argument", argument);
-        } else if (!reads_a_file(line.mode) || line.file != nullptr) {
+        } else if (files == most_files) {
             return refused("unexpected argument", argument);
+        } else if (files == 1 && argument == "-" && std::string_view(line.file) == "-") {
+            return refused("unexpected argument", argument, "standard input can be only one of the two files");
         } else {
-            line.file = argument.data();
+            (files == 0 ? line.file : line.second_file) = argument.data();
+            ++files;
         }
     }
     return line;
@@ -136,12 +179,14 @@ int answer_arguments(int argc, const char* const* argv, Console& console) {
     }
     switch (line.mode) {
         case Mode::show:
-        case Mode::answers: return run_settings_mode(line, console);
-        case Mode::version: return show_output(console, version_text, "version");
+        case Mode::answers:
+        case Mode::diff: return run_settings_mode(line, console);
+        case Mode::version:
+            return show_output(console, version_text, "version") ? exit_complete : exit_help_not_written;
         case Mode::help:
         case Mode::dialogue: break;
     }
-    return show_output(console, usage, "help");
+    return show_output(console, usage, "help") ? exit_complete : exit_help_not_written;
 }
 
 }  // namespace qelini

@@ -8,19 +8,23 @@
 namespace qelini {
 
 // What the command line asks for.
-enum class Mode { dialogue, help, version, show, answers };
+enum class Mode { dialogue, help, version, show, answers, diff };
 
 // A command line read by the one parser every mode goes through. The first
 // argument names the mode ("--" alone: the dialogue, its options ended);
-// after it, the first "--" ends the options. --show and --answers take one
-// FILE, any other mode nothing.
+// after it, the first "--" ends the options. --show takes the option --json
+// and one FILE, --answers one FILE, --diff an OLD and a NEW file (standard
+// input, "-", for one of them at most), any other mode nothing.
 struct CommandLine {
     Mode mode = Mode::dialogue;
-    const char* file = nullptr;  // --show, --answers: the FILE named, none when left out
-    // A refused command line: what is wrong with which argument; empty when
-    // it is taken.
+    const char* file = nullptr;         // the FILE, or --diff's OLD; none when left out
+    const char* second_file = nullptr;  // --diff's NEW; none when left out
+    bool json = false;                  // --show --json
+    // A refused command line: what is wrong with which argument, and why
+    // when the complaint alone does not say; empty when it is taken.
     std::string_view complaint;
     std::string_view argument;
+    std::string_view reason;
 };
 
 // Reads the arguments after the program's name.
@@ -33,7 +37,7 @@ bool starts_dialogue(int argc, const char* const* argv);
 // Answers a command line that does not start the dialogue: --help and -h
 // show the usage (status 0), --version the version, copyright and licence
 // (status 0); either one that cannot be written says so on standard error
-// (status 1). --show and --answers read a settings file back
+// (status 1). --show, --answers and --diff read settings files back
 // (settings_modes.hpp). An unknown option, or an argument a mode does not
 // take, is named on one line with a pointer to --help (status 2). None of
 // them touches qel.ini.

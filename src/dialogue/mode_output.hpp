@@ -7,9 +7,10 @@
 namespace qelini {
 
 // Shows `text`, what a mode other than the dialogue writes on standard
-// output, and flushes it. Returns exit_complete, or exit_output_failed when
-// it cannot be written, which is said on standard error ("cannot write the
-// `what`: ...").
-int show_output(Console& console, std::string_view text, std::string_view what);
+// output, and flushes it. Returns whether it was written; when it was not,
+// that is said on standard error ("cannot write the `what`: ..."). A reader
+// that went away ends the program by SIGPIPE before that, silently, as the
+// reading modes leave that signal as it was.
+bool show_output(Console& console, std::string_view text, std::string_view what);
 
 }  // namespace qelini

@@ -1,11 +1,15 @@
 #include "dialogue/settings_modes.hpp"
 
+#include <optional>
 #include <string>
 
 #include "dialogue/answers_for_settings.hpp"
 #include "dialogue/exit_status.hpp"
 #include "dialogue/mode_output.hpp"
+#include "dialogue/settings_diff.hpp"
+#include "dialogue/show_json.hpp"
 #include "dialogue/show_settings.hpp"
+#include "settings/old_settings.hpp"
 #include "settings/problem_text.hpp"
 #include "settings/quoted.hpp"
 #include "settings/settings_file.hpp"
@@ -14,33 +18,65 @@
 namespace qelini {
 namespace {
 
-constexpr int exit_not_run_shape = 1;
-
 // The file's name in messages: standard input for "-", else as every name is
 // shown.
 std::string called(std::string_view name) { return name == "-" ? "standard input" : shown_name(name); }
 
-}  // namespace
-
-int run_settings_mode(const CommandLine& line, Console& console) {
-    const char* name = line.file != nullptr ? line.file : SettingsFile::file_name;
-    const os::ReadOutcome read = read_settings_file(name);
+// The bytes of the file `name`, read for reading only; none when it cannot
+// be read, which is said.
+std::optional<std::string> read_file(const std::string& name, Console& console) {
+    os::ReadOutcome read = read_settings_file(name.c_str());
     if (!read.read) {
         console.say("cannot read " + called(name) + ": " + problem_text(read.problem, name));
-        return exit_settings_failed;
+        return std::nullopt;
     }
-    if (line.mode == Mode::show) {
-        const ShownSettings shown = show_settings(read.bytes, called(name));
-        const int status = show_output(console, shown.text, "meaning of the settings");
-        return status != exit_complete ? status : shown.run_shape ? exit_complete : exit_not_run_shape;
-    }
-    const SettingsAnswers answers = answers_for_settings(read.bytes);
+    return std::move(read.bytes);
+}
+
+int shown(Console& console, std::string_view text, std::string_view what, int status) {
+    return show_output(console, text, what) ? status : exit_output_not_written;
+}
+
+int show_mode(const CommandLine& line, const std::string& text, const std::string& name, Console& console) {
+    const ShownSettings shown_settings = line.json ? show_settings_json(text, name) : show_settings(text, called(name));
+    return shown(console, shown_settings.text, "meaning of the settings",
+                 shown_settings.run_shape ? exit_complete : exit_not_run_shape);
+}
+
+int answers_mode(const std::string& text, const std::string& name, Console& console) {
+    const SettingsAnswers answers = answers_for_settings(text);
     if (!answers.made) {
         console.say(called(name) + ", line " + std::to_string(answers.line) + ": " + answers.reason +
                     "; no answers are made (qelini --show lists what differs from what a run writes)");
         return exit_not_run_shape;
     }
-    return show_output(console, answers.answers, "answers");
+    return shown(console, answers.answers, "answers", exit_complete);
+}
+
+}  // namespace
+
+int run_settings_mode(const CommandLine& line, Console& console) {
+    const std::string settings_name = SettingsFile::file_name;
+    if (line.mode == Mode::diff) {
+        const std::string old_name = line.file != nullptr ? line.file : old_settings_name(settings_name);
+        const std::string new_name = line.second_file != nullptr ? line.second_file : settings_name;
+        const std::optional<std::string> old_text = read_file(old_name, console);
+        if (!old_text) {
+            return exit_settings_failed;
+        }
+        const std::optional<std::string> new_text = read_file(new_name, console);
+        if (!new_text) {
+            return exit_settings_failed;
+        }
+        const SettingsDiff diff = diff_settings(*old_text, *new_text, called(old_name), called(new_name));
+        return shown(console, diff.text, "differences", diff.same ? exit_same : exit_different);
+    }
+    const std::string name = line.file != nullptr ? line.file : settings_name;
+    const std::optional<std::string> text = read_file(name, console);
+    if (!text) {
+        return exit_settings_failed;
+    }
+    return line.mode == Mode::show ? show_mode(line, *text, name, console) : answers_mode(*text, name, console);
 }
 
 }  // namespace qelini

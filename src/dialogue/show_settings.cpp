@@ -1,9 +1,7 @@
 #include "dialogue/show_settings.hpp"
 
-#include "numbers/decimal_prefix.hpp"
+#include "settings/line_meanings.hpp"
 #include "settings/quoted.hpp"
-#include "settings/record_meanings.hpp"
-#include "settings/settings_keys.hpp"
 #include "settings/settings_reader.hpp"
 
 namespace qelini {
@@ -24,29 +22,6 @@ std::string shown_line(std::string_view text) {
         return quoted(text.substr(0, longest_shown), '"') + "... (" + std::to_string(text.size()) + " bytes)";
     }
     return quoted(text, '"');
-}
-
-// The frozen-client method of the file: its first record of the key that
-// says it.
-FrozenClients frozen_clients(const SettingsReading& reading) {
-    for (const SettingsLine& line : reading.lines) {
-        const KeyRow* row = find_key(line.key);
-        if (row != nullptr && row->frozen_clients && line.separated()) {
-            return integer_prefix(line.value) != 0 ? FrozenClients::removed : FrozenClients::invulnerable;
-        }
-    }
-    return FrozenClients::unknown;
-}
-
-std::string meaning(const SettingsLine& line, FrozenClients frozen) {
-    if (line.text.empty()) {
-        return "an empty line";
-    }
-    if (!line.separated()) {
-        return line.value.empty() && line.key.size() == line.text.size() ? "a key or word without a value"
-                                                                         : "no space between the key and the value";
-    }
-    return record_meaning(line.key, line.value, frozen);
 }
 
 std::string pass_heading(const SettingsReading& reading, std::size_t pass) {
@@ -85,7 +60,7 @@ std::string verdict(const SettingsReading& reading) {
 
 ShownSettings show_settings(std::string_view text, std::string_view name) {
     const SettingsReading reading = read_settings(text);
-    const FrozenClients frozen = frozen_clients(reading);
+    const FrozenClients frozen = frozen_clients_of(reading);
     ShownSettings result;
     const std::size_t count = reading.lines.size();
     result.text = std::string(name) + ": " + std::to_string(count) + (count == 1 ? " line" : " lines") + "\n";
@@ -97,8 +72,8 @@ ShownSettings show_settings(std::string_view text, std::string_view name) {
             pass = place.pass;
             result.text += pass_heading(reading, pass);
         }
-        result.text +=
-            "line " + std::to_string(line.number) + ": " + shown_line(line.text) + ": " + meaning(line, frozen) + "\n";
+        result.text += "line " + std::to_string(line.number) + ": " + shown_line(line.text) + ": " +
+                       line_meaning(line, frozen) + "\n";
     }
     result.text += verdict(reading);
     result.run_shape = reading.run_shape();

@@ -1,5 +1,7 @@
 #include "settings/record_answers.hpp"
 
+#include <array>
+#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
@@ -47,6 +49,84 @@ bool has_two_decimal_form(std::string_view value) {
     return true;
 }
 
+// A decimal number as significant digits and the power of ten of the first:
+// "182" and 0 for 1.82. No trailing zeros; no digits for zero.
+struct Decimal {
+    bool negative = false;
+    std::string digits;
+    int exponent = 0;
+};
+
+// The shortest digits that read back as `value`, a finite double.
+Decimal decimal_of(double value) {
+    std::array<char, 32> text{};
+    const auto written = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::scientific);
+    const std::string_view form(text.data(), static_cast<std::size_t>(written.ptr - text.data()));
+    Decimal decimal;
+    decimal.negative = form.front() == '-';
+    const std::size_t e = form.find('e');
+    for (const char c : form.substr(0, e)) {
+        if (is_digit(c)) {
+            decimal.digits += c;
+        }
+    }
+    decimal.exponent = integer_prefix(form.substr(e + 1));
+    while (!decimal.digits.empty() && decimal.digits.back() == '0') {
+        decimal.digits.pop_back();
+    }
+    return decimal;
+}
+
+// `decimal` cut to its first `kept` digits, its magnitude raised by one unit
+// of the last kept digit when `raised`.
+Decimal rounded(Decimal decimal, std::size_t kept, bool raised) {
+    decimal.digits.resize(kept, '0');
+    if (raised) {
+        std::size_t i = kept;
+        while (i > 0 && decimal.digits[i - 1] == '9') {
+            decimal.digits[--i] = '0';
+        }
+        if (i == 0) {
+            decimal.digits.insert(decimal.digits.begin(), '1');
+            decimal.digits.pop_back();
+            ++decimal.exponent;
+        } else {
+            ++decimal.digits[i - 1];
+        }
+    }
+    while (!decimal.digits.empty() && decimal.digits.back() == '0') {
+        decimal.digits.pop_back();
+    }
+    return decimal;
+}
+
+// As a person types it: in fixed notation, or with an exponent where the
+// fixed form would be longer than an answer can be.
+std::string typed_form(const Decimal& decimal) {
+    if (decimal.digits.empty()) {
+        return "0";
+    }
+    const auto count = static_cast<int>(decimal.digits.size());
+    std::string fixed = decimal.negative ? "-" : "";
+    if (decimal.exponent < 0) {
+        fixed.append("0.").append(static_cast<std::size_t>(-decimal.exponent - 1), '0').append(decimal.digits);
+    } else if (decimal.exponent + 1 >= count) {
+        fixed.append(decimal.digits).append(static_cast<std::size_t>(decimal.exponent + 1 - count), '0');
+    } else {
+        const auto point = static_cast<std::size_t>(decimal.exponent + 1);
+        fixed.append(decimal.digits, 0, point).append(1, '.').append(decimal.digits, point);
+    }
+    if (fixed.size() <= longest_answer) {
+        return fixed;
+    }
+    std::string exponent_form = decimal.negative ? "-" : "";
+    exponent_form.append(decimal.digits, 0, 1);
+    if (count > 1) {
+        exponent_form.append(1, '.').append(decimal.digits, 1);
+    }
+    return exponent_form.append(1, 'e').append(std::to_string(decimal.exponent));
+}
+
 // The doubles next to `centre`, nearest first: centre, one below, one above,
 // two below, ...
 std::vector<double> neighbours(double centre, int reach) {
@@ -62,28 +142,64 @@ std::vector<double> neighbours(double centre, int reach) {
     return near;
 }
 
-// A bonus is written as (answer - 1) with two decimals. The answer is looked
-// for around the value read back plus 1: the bonus may sit a few steps of
-// double precision from the value's nearest double (large values, where the
-// subtraction rounds), and the answer a few steps from bonus + 1 ("-0.00" is
-// written for answers just below 1). Beyond the finite range, an answer that
-// overflows reads as infinite.
+// One answer that writes the bonus `value`, the nearest of those found to
+// `target`. It is looked for around the value read back plus 1: the bonus
+// may sit a few steps of double precision from the value's nearest double
+// (large values, where the subtraction rounds), and the answer a few steps
+// from bonus + 1 ("-0.00" is written for answers just below 1).
+std::optional<double> some_bonus_answer(std::string_view value, double target) {
+    constexpr int reach = 4;
+    std::optional<double> nearest;
+    for (const double bonus : neighbours(floating_prefix(value), reach)) {
+        for (const double answer : neighbours(bonus + 1.0, reach)) {
+            const bool nearer = !nearest || std::fabs(answer - target) < std::fabs(*nearest - target);
+            if (std::isfinite(answer) && nearer && writes(Encoding::bonus, shortest_text(answer), value)) {
+                nearest = answer;
+            }
+        }
+    }
+    return nearest;
+}
+
+// A bonus is written as (answer - 1) with two decimals, so many answers write
+// the same value: the ones that do form one range. The answer given is the
+// one of that range with the fewest significant digits, the nearest to the
+// value plus 1 among those. Both numbers of a given count of digits next to
+// any answer in the range, one on each side, are in the range when any
+// number of that count is, so these two are all that need checking. Beyond
+// the finite range, an answer that overflows reads as infinite.
 std::optional<std::string> bonus_answer(std::string_view value) {
     if (!has_two_decimal_form(value)) {
         return std::nullopt;
     }
-    constexpr int reach = 4;
-    std::vector<std::string> candidates;
-    for (const double bonus : neighbours(floating_prefix(value), reach)) {
-        for (const double answer : neighbours(bonus + 1.0, reach)) {
-            if (std::isfinite(answer)) {
-                candidates.push_back(shortest_text(answer));
+    if (value == "inf" || value == "-inf") {
+        return first_that_writes(Encoding::bonus, {"1e999", "-1e999"}, value);
+    }
+    if (writes(Encoding::bonus, "0", value)) {
+        return "0";
+    }
+    const double target = floating_prefix(value) + 1.0;
+    const std::optional<double> found = some_bonus_answer(value, target);
+    if (!found) {
+        return std::nullopt;
+    }
+    const Decimal centre = decimal_of(*found);
+    for (std::size_t kept = 1; kept <= centre.digits.size(); ++kept) {
+        std::optional<std::string> best;
+        double best_distance = INFINITY;
+        for (const bool raised : {false, true}) {
+            const std::string candidate = typed_form(rounded(centre, kept, raised));
+            const double distance = std::fabs(floating_prefix(candidate) - target);
+            if (writes(Encoding::bonus, candidate, value) && distance < best_distance) {
+                best = candidate;
+                best_distance = distance;
             }
         }
+        if (best) {
+            return best;
+        }
     }
-    candidates.push_back("1e999");
-    candidates.push_back("-1e999");
-    return first_that_writes(Encoding::bonus, candidates, value);
+    return shortest_text(*found);
 }
 
 // The timeout is written as 10 * n modulo 2^32. An even value has two such n

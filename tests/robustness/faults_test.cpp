@@ -729,7 +729,7 @@ std::vector<Fault> faults() {
                  o.output = Output::device_full;
              },
          .typed = "",
-         .status = 1,
+         .status = 3,
          .settings = "gamemode 0\n" + later_records,
          .errors = "qelini: cannot write the meaning of the settings: No space left on device\n"},
         {.name = "--answers on a closed standard output",
@@ -740,9 +740,43 @@ std::vector<Fault> faults() {
                  o.output = Output::closed;
              },
          .typed = "",
-         .status = 1,
+         .status = 3,
          .settings = "gamemode 0\n" + later_records,
          .errors = "qelini: cannot write the answers: Bad file descriptor\n"},
+        // A reader that went away ends a reading mode by SIGPIPE, silently.
+        {.name = "--show on a pipe nobody reads",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--show"};
+                 o.prepare = write_old_settings;
+                 o.output = Output::broken_pipe;
+             },
+         .typed = "",
+         .status = 128 + SIGPIPE,
+         .settings = "gamemode 0\n" + later_records,
+         .errors = ""},
+        {.name = "--diff on a pipe nobody reads",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--diff", "-"};
+                 o.prepare = write_old_settings;
+                 o.output = Output::broken_pipe;
+             },
+         .typed = preset_records,
+         .status = 128 + SIGPIPE,
+         .settings = "gamemode 0\n" + later_records,
+         .errors = ""},
+        {.name = "--diff on a full standard output",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--diff", "-"};
+                 o.prepare = write_old_settings;
+                 o.output = Output::device_full;
+             },
+         .typed = "gamemode 1\n" + later_records,
+         .status = 3,
+         .settings = "gamemode 0\n" + later_records,
+         .errors = "qelini: cannot write the differences: No space left on device\n"},
 
         // Full disks and limits: the first failed block write ends the run.
         {.name = "a file-size limit",

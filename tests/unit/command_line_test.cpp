@@ -14,8 +14,11 @@ struct Row {
     std::vector<const char*> arguments;
     Mode mode = Mode::dialogue;
     const char* file = nullptr;
+    const char* second_file = nullptr;
+    bool json = false;
     std::string complaint{};  // empty: taken
     std::string argument{};
+    std::string reason{};
 };
 
 TEST(CommandLine, ReadsTheModeAndItsFileOrNamesTheArgumentItRefuses) {
@@ -42,6 +45,24 @@ TEST(CommandLine, ReadsTheModeAndItsFileOrNamesTheArgumentItRefuses) {
         {.arguments = {"--show", "a", "-x"}, .complaint = "unknown argument", .argument = "-x"},
         {.arguments = {"--show", "a", "b"}, .complaint = "unexpected argument", .argument = "b"},
         {.arguments = {"--answers", "--", "a", "-x"}, .complaint = "unexpected argument", .argument = "-x"},
+        {.arguments = {"--show", "--json"}, .mode = Mode::show, .json = true},
+        {.arguments = {"--show", "a", "--json"}, .mode = Mode::show, .file = "a", .json = true},
+        {.arguments = {"--show", "--", "--json"}, .mode = Mode::show, .file = "--json"},
+        {.arguments = {"--show", "--json", "--json"}, .complaint = "unexpected argument", .argument = "--json"},
+        {.arguments = {"--answers", "--json"}, .complaint = "unknown argument", .argument = "--json"},
+        {.arguments = {"--json", "--show"}, .complaint = "unknown argument", .argument = "--json"},
+        {.arguments = {"--help", "--json"}, .complaint = "unexpected argument", .argument = "--json"},
+        {.arguments = {"--diff"}, .mode = Mode::diff},
+        {.arguments = {"--diff", "a"}, .mode = Mode::diff, .file = "a"},
+        {.arguments = {"--diff", "-", "b"}, .mode = Mode::diff, .file = "-", .second_file = "b"},
+        {.arguments = {"--diff", "a", "-"}, .mode = Mode::diff, .file = "a", .second_file = "-"},
+        {.arguments = {"--diff", "--", "-a", "-b"}, .mode = Mode::diff, .file = "-a", .second_file = "-b"},
+        {.arguments = {"--diff", "a", "b", "c"}, .complaint = "unexpected argument", .argument = "c"},
+        {.arguments = {"--diff", "--json"}, .complaint = "unknown argument", .argument = "--json"},
+        {.arguments = {"--diff", "-", "-"},
+         .complaint = "unexpected argument",
+         .argument = "-",
+         .reason = "standard input can be only one of the two files"},
     };
     for (const Row& row : rows) {
         std::string shown;
@@ -51,11 +72,13 @@ TEST(CommandLine, ReadsTheModeAndItsFileOrNamesTheArgumentItRefuses) {
         const CommandLine line = read_command_line(row.arguments);
         EXPECT_EQ(std::string(line.complaint), row.complaint) << shown;
         EXPECT_EQ(std::string(line.argument), row.argument) << shown;
+        EXPECT_EQ(std::string(line.reason), row.reason) << shown;
         if (row.complaint.empty()) {
+            auto named = [](const char* file) { return file == nullptr ? "(none)" : std::string(file); };
             EXPECT_EQ(line.mode, row.mode) << shown;
-            EXPECT_EQ(line.file == nullptr ? "(none)" : std::string(line.file),
-                      row.file == nullptr ? "(none)" : std::string(row.file))
-                << shown;
+            EXPECT_EQ(named(line.file), named(row.file)) << shown;
+            EXPECT_EQ(named(line.second_file), named(row.second_file)) << shown;
+            EXPECT_EQ(line.json, row.json) << shown;
         }
     }
 }

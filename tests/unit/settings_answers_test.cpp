@@ -70,10 +70,10 @@ TEST(RecordAnswers, EveryValueAnAnswerGivesIsFoundAndNoOther) {
         {Encoding::bonus, "0.25", "1.25"},
         {Encoding::bonus, "-1.00", "0"},
         {Encoding::bonus, "0.00", "1"},
-        {Encoding::bonus, "-0.00", "0.9999999999999999"},
+        {Encoding::bonus, "-0.00", "0.999"},
         {Encoding::bonus, "0.13", "1.13"},
         {Encoding::bonus, "14.00", "15"},
-        {Encoding::bonus, "100000000000000000000.00", "1e+20"},
+        {Encoding::bonus, "100000000000000000000.00", "100000000000000000000"},
         {Encoding::bonus, "1000000000000000.30", "1000000000000001.2"},
         {Encoding::bonus, "inf", "1e999"},
         {Encoding::bonus, "-inf", "-1e999"},
@@ -103,6 +103,49 @@ TEST(RecordAnswers, EveryValueAnAnswerGivesIsFoundAndNoOther) {
         }
     }
     EXPECT_NE(why_no_answer(Encoding::tenfold_integer, "35").find("odd"), std::string::npos);
+}
+
+// What a person types for an adjustment, 0.00 to 5.99, comes back as typed,
+// without the zeros that end it: the answer with the fewest significant
+// digits, not the double's 17-digit neighbour (1.82, not 1.8199999999999998).
+TEST(RecordAnswers, EveryTypedAdjustmentComesBackAsTyped) {
+    for (int hundredths = 0; hundredths < 600; ++hundredths) {
+        std::string typed = std::to_string(hundredths / 100) + "." + std::to_string(hundredths / 10 % 10) +
+                            std::to_string(hundredths % 10);
+        const std::string value = encoded_value(Encoding::bonus, typed);
+        while (typed.back() == '0') {
+            typed.pop_back();
+        }
+        if (typed.back() == '.') {
+            typed.pop_back();
+        }
+        const std::optional<std::string> answer = answer_for(Encoding::bonus, value);
+        ASSERT_TRUE(answer) << value;
+        EXPECT_EQ(*answer, typed) << value;
+        EXPECT_EQ(encoded_value(Encoding::bonus, *answer), value);
+    }
+}
+
+// Among the answers with the fewest digits, the nearest to the value plus 1;
+// an exponent only where the fixed form would not fit in an answer.
+TEST(RecordAnswers, TheShortestAnswerIsTheNearestOfItsLengthAndFixedWhereItFits) {
+    std::string big_fixed(255, '0');  // 1e254: 255 digits, an answer still
+    big_fixed.front() = '1';
+    const AnswerRow rows[] = {
+        {Encoding::bonus, "-0.00", "0.999"},  // 0.996 to 0.999 write it too
+        {Encoding::bonus, "-0.01", "0.99"},
+        {Encoding::bonus, "-2.00", "-1"},
+        {Encoding::bonus, "-1.01", "-0.01"},
+        {Encoding::bonus, "0.80", "1.8"},
+        {Encoding::bonus, "99.00", "100"},
+        {Encoding::bonus, encoded_value(Encoding::bonus, "1e254"), big_fixed},
+        {Encoding::bonus, encoded_value(Encoding::bonus, "1e255"), "1e255"},
+        {Encoding::bonus, encoded_value(Encoding::bonus, "-2.5e300"), "-2.5e300"},
+    };
+    for (const AnswerRow& row : rows) {
+        EXPECT_EQ(answer_for(row.encoding, row.value), row.answer) << row.value;
+        EXPECT_EQ(encoded_value(row.encoding, *row.answer), row.value);
+    }
 }
 
 struct FileRow {
@@ -349,7 +392,7 @@ TEST(SettingsAnswers, ThePresetAndTheCustomExampleGiveTheirAnswerFiles) {
         "lagpeak 1000\nlagtimeout -1294967296\nlagbare 60\nqelsickremove -7\nlagpent 4\nlagsick 1\n"
         "qelmanageobservers yes\nlaginvisible 1\nlagverbose 2\nlagslag 1\nlagsuicide 1\nnoqelhelp 0\n");
     EXPECT_EQ(custom.answers,
-              "c\n500\n50\n0.9999999999999999\n1e999\nok\n0\n1000\n100\n1.25\n1.25\nok\n1\n"
+              "c\n500\n50\n0.999\n1e999\nok\n0\n1000\n100\n1.25\n1.25\nok\n1\n"
               "1000\n300000000\n60\n-7\n4\n1\nyes\n1\n2\n1\n1\n0\n");
 }
 
