@@ -1,5 +1,7 @@
 #include "settings/quoted.hpp"
 
+#include "system/path_separator.hpp"
+
 namespace qelini {
 
 std::string quoted(std::string_view text, char quote) {
@@ -25,7 +27,8 @@ std::string quoted(std::string_view text, char quote) {
 std::string shown_name(std::string_view name) {
     for (const char c : name) {
         const auto byte = static_cast<unsigned char>(c);
-        if (byte <= 0x20 || byte > 0x7e || c == '\'' || c == '"' || c == '\\') {
+        const bool separator = c == '\\' && os::backslash_separates_names;
+        if (byte <= 0x20 || byte > 0x7e || c == '\'' || c == '"' || (c == '\\' && !separator)) {
             return quoted(name, '\'');
         }
     }
