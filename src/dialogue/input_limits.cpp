@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialogue/dialogue_state.hpp"
+#include "settings/limits.hpp"
 
 namespace qelini {
 
@@ -17,7 +18,7 @@ InputEnded answer_runs_on(std::uint64_t position) {
 }
 
 InputEnded passes_all_rejected() {
-    return {"the own lag-adjustment values were rejected " + std::to_string(most_rejected_passes) +
+    return {"the own lag-adjustment values were rejected " + std::to_string(most_custom_passes) +
             " times, which no admin does"};
 }
 

@@ -6,14 +6,10 @@
 #include <vector>
 
 #include "settings/complete_settings.hpp"
+#include "settings/limits.hpp"
 #include "settings/settings_lines.hpp"
 
 namespace qelini {
-
-// The most custom passes a file is read back with. A run has no limit, but
-// no admin goes through a thousand passes: a file with more is not taken for
-// what a run wrote, and its answers are not made.
-inline constexpr std::size_t most_custom_passes = 1000;
 
 // Where a line stands in what a run writes.
 struct RecordPlace {

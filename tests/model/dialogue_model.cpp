@@ -710,13 +710,14 @@ std::string file_text(const std::vector<Record>& records) {
 
 namespace {
 
-// Complete settings have a line for every key from lagpeak to noqelhelp: at
-// the start of a line, in exact case, followed by a space or a tab. Order,
-// other lines and line ends do not matter.
+// Complete settings have a whole line for every key from lagpeak to
+// noqelhelp: at the start of a line, in exact case, followed by a space or a
+// tab, then some byte that is not a blank, and ended by a line feed. Order,
+// other lines and the kind of line end do not matter.
 bool complete_settings(const std::string& text) {
     for (const char* key : {"lagpeak", "lagtimeout", "lagbare", "qelsickremove", "lagpent", "lagsick",
                             "qelmanageobservers", "laginvisible", "lagverbose", "lagslag", "lagsuicide", "noqelhelp"}) {
-        const std::regex line(std::string("(^|\n)") + key + "[ \t]");
+        const std::regex line(std::string("(^|\n)") + key + "[ \t][^\n]*[^ \t\n\r\v\f][^\n]*\n");
         if (!std::regex_search(text, line)) {
             return false;
         }
