@@ -107,11 +107,17 @@ void Console::take() {
 
 char Console::take_non_blank() {
     say_held_notes();
+    const std::uint64_t start = taken() + 1;
+    std::size_t blanks = 0;
     for (int c = peek(); c != -1; c = peek()) {
-        take();
         if (!is_blank(static_cast<char>(c))) {
+            take();
             return static_cast<char>(c);
         }
+        if (++blanks > longest_blank_run) {
+            throw blanks_run_on(start);
+        }
+        take();
     }
     throw InputEnded{failure_};
 }

@@ -44,7 +44,8 @@ public:
     void say_before_next_read(std::string_view message);
 
     // Takes the next character that is not whitespace; throws InputEnded when
-    // none is left, or when a NUL byte is reached.
+    // none is left, when a NUL byte is reached, or when the whitespace before
+    // it runs past longest_blank_run bytes (input_limits.hpp).
     char take_non_blank();
     // The next character without taking it, or -1 at the end of the input.
     // A NUL byte there throws InputEnded: no answer holds one. Bytes read

@@ -17,6 +17,12 @@ InputEnded answer_runs_on(std::uint64_t position) {
             ", which no answer does"};
 }
 
+InputEnded blanks_run_on(std::uint64_t position) {
+    return {"the blank bytes that begin at byte " + std::to_string(position) +
+            " of standard input go on for more than " + std::to_string(longest_blank_run) +
+            " bytes while a question waits for its answer, which no admin types"};
+}
+
 InputEnded passes_all_rejected() {
     return {"the own lag-adjustment values were rejected " + std::to_string(most_custom_passes) +
             " times, which no admin does"};

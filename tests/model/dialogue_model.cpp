@@ -21,14 +21,17 @@ struct Stopped {
     std::string reason;
 };
 
-// What an answer word keeps, and how much more of one word is skipped.
+// What an answer word keeps, how much more of one word is skipped, and how
+// many blanks in a row a question waits through.
 constexpr std::size_t kept = 255;
 constexpr std::size_t skipped_at_most = 65536;
+constexpr std::size_t blanks_at_most = 65536;
 
 // Reads the input as the console does: one character, or one word of which
-// only the first 255 characters are kept. Reaching a NUL byte, or a word
-// that goes on past what is kept and skipped, stops the dialogue; bytes
-// beyond the one being read count for nothing.
+// only the first 255 characters are kept. Reaching a NUL byte, a word that
+// goes on past what is kept and skipped, or more blanks before an answer
+// than a question waits through, stops the dialogue; bytes beyond the one
+// being read count for nothing.
 class Reader {
 public:
     explicit Reader(std::string_view input) : input_(input) {}
@@ -65,7 +68,13 @@ public:
 
 private:
     void skip_blanks() {
+        const std::size_t start = at_;
         while (at_ < input_.size() && blank(input_[at_])) {
+            if (at_ - start == blanks_at_most) {
+                throw Stopped{"the blank bytes that begin at byte " + std::to_string(start + 1) +
+                              " of standard input go on for more than 65536 bytes while a question waits for its "
+                              "answer, which no admin types"};
+            }
             ++at_;
         }
         if (at_ == input_.size()) {
