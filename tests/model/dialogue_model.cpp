@@ -450,7 +450,8 @@ std::string conversion_note(const std::string& key, const std::string& word, Enc
     bool whole = false;
     bool exact = true;
     if (encoding == Encoding::bonus) {
-        whole = is_real(word);
+        // Too large a number reads as infinite: that is no number typed.
+        whole = is_real(word) && std::isfinite(prefix_value(word));
         read_as = whole ? "" : shortest(prefix_value(word));
     } else {
         whole = is_integer(word);
