@@ -414,21 +414,32 @@ std::string as_typed_note(const std::string& key, const std::string& word) {
 }
 
 // The note for the words after the last answer, or "". Of a file the
-// program sees the first MiB; of a pipe only what it has read, so it cannot
-// know that nothing follows.
+// program counts the words in the first MiB; of a pipe only in what it has
+// read, so it cannot know that nothing follows. The first word is quoted up
+// to 255 bytes, said to be cut when longer, and perhaps cut when it runs to
+// the end of what a pipe brought.
 std::string left_over_note(std::string_view rest, Rest kind) {
     constexpr std::size_t looked_at = 1 << 20;
-    const bool whole = kind == Rest::file && rest.size() < looked_at;
-    rest = rest.substr(0, looked_at);
+    const bool whole = kind == Rest::file && rest.size() <= looked_at;
+    const std::string_view counted = rest.substr(0, looked_at);
     std::size_t words = 0;
     std::string first;
-    for (std::size_t at = 0; at < rest.size();) {
+    for (std::size_t at = 0; at < counted.size();) {
         const std::size_t start = at;
-        while (at < rest.size() && !blank(rest[at])) {
+        while (at < counted.size() && !blank(counted[at])) {
             ++at;
         }
         if (at > start && words++ == 0) {
-            first = std::string(rest.substr(start, std::min<std::size_t>(at - start, 255)));
+            std::size_t end = start;
+            while (end < rest.size() && !blank(rest[end])) {
+                ++end;
+            }
+            first = quoted(std::string(rest.substr(start, std::min<std::size_t>(end - start, 255))));
+            if (end - start > 255) {
+                first += " (cut to its first 255 bytes)";
+            } else if (kind == Rest::read_only && end == rest.size()) {
+                first += " (perhaps cut: the input after it was not read)";
+            }
         }
         ++at;
     }
@@ -436,10 +447,10 @@ std::string left_over_note(std::string_view rest, Rest kind) {
         return "";
     }
     if (whole && words == 1) {
-        return "qelini: 1 word is left over after the last answer: " + quoted(first) + "; no question read it\n";
+        return "qelini: 1 word is left over after the last answer: " + first + "; no question read it\n";
     }
     return "qelini: " + std::string(whole ? "" : "at least ") + std::to_string(words) +
-           (words == 1 ? " word is" : " words are") + " left over after the last answer, the first " + quoted(first) +
+           (words == 1 ? " word is" : " words are") + " left over after the last answer, the first " + first +
            "; no question read them\n";
 }
 
