@@ -15,8 +15,8 @@ constexpr std::size_t output_block = 8192;
 
 }  // namespace
 
-Console::Console(ByteSource& input, ByteSink& output, ByteSink& errors)
-    : input_(input), output_(output), errors_(errors) {
+Console::Console(ByteSource& input, ByteSink& output, ByteSink& errors, bool output_is_terminal)
+    : input_(input), output_(output), errors_(errors), output_is_terminal_(output_is_terminal) {
     shown_.reserve(output_block);
 }
 

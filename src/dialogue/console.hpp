@@ -25,10 +25,16 @@ class Console {
 public:
     static constexpr std::size_t input_block = 4096;
 
-    Console(ByteSource& input, ByteSink& output, ByteSink& errors);
+    // `output_is_terminal`: whether `output` is a terminal, as whoever made
+    // the console found out; the console asks no system itself.
+    Console(ByteSource& input, ByteSink& output, ByteSink& errors, bool output_is_terminal = false);
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
+
+    // Whether the output is a terminal: a mode that prints a file's values
+    // keeps that terminal from acting on their bytes.
+    bool output_is_terminal() const { return output_is_terminal_; }
 
     // Writes a text as it stands: no line break added.
     void show(std::string_view text);
@@ -81,6 +87,7 @@ private:
     ByteSink& errors_;
     std::string shown_;
     std::string held_notes_;
+    bool output_is_terminal_;
     int output_error_ = 0;
     char block_[input_block];
     std::size_t begin_ = 0;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialogue/answers_for_settings.hpp"
+#include "dialogue/answers_on_screen.hpp"
 #include "dialogue/exit_status.hpp"
 #include "dialogue/mode_output.hpp"
 #include "dialogue/show_settings.hpp"
@@ -40,7 +41,7 @@ int run_settings_mode(const CommandLine& line, Console& console) {
                     "; no answers are made (qelini --show lists what differs from what a run writes)");
         return exit_not_run_shape;
     }
-    return show_output(console, answers.answers, "answers");
+    return print_answers(console, answers.answers);
 }
 
 }  // namespace qelini
