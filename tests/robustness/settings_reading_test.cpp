@@ -96,7 +96,12 @@ TEST(SettingsReading, TheAnswersReachATerminalEscapedAndAFileExactly) {
     const auto with_settings = [&settings](const fs::path& run_dir) {
         std::ofstream(run_dir / "qel.ini", std::ios::binary) << settings;
     };
-    const BinaryRun terminal = testing::run_with_terminal_output({"--answers"}, with_settings);
+    BinaryRun terminal;
+    try {
+        terminal = testing::run_with_terminal_output({"--answers"}, with_settings);
+    } catch (const testing::RunSkipped& skipped) {
+        GTEST_SKIP() << skipped.what();
+    }
     EXPECT_EQ(terminal.status, 0);
     EXPECT_EQ(terminal.output, "1\n1000\n3\n60\n1\n4\n1\n\"\\x1b]0;owned\\x07\"\n1\n0\n1\n1\n0\n");
     EXPECT_EQ(terminal.errors,
