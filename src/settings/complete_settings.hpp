@@ -19,8 +19,8 @@ inline constexpr std::array<std::string_view, 12> keys_of_complete_settings = {
 // exact case, a space or a tab, a value with at least one byte that is not a
 // blank, and a line end (LF, or CR LF). Order, other lines and the kind of
 // line end do not matter, so a file edited by hand counts; what a broken-off
-// run leaves does not, nor a file whose last line a failed write cut (with no
-// line end, or with nothing after its key).
+// run leaves does not, nor a file whose last line a failed write cut (that
+// line has no line end).
 bool is_complete(std::string_view text);
 
 // The keys above that the completeness rule finds no line for, in their

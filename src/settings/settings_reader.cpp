@@ -1,5 +1,6 @@
 #include "settings/settings_reader.hpp"
 
+#include "settings/limits.hpp"
 #include "settings/record_answers.hpp"
 #include "settings/settings_keys.hpp"
 

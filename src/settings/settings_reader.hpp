@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "settings/complete_settings.hpp"
-#include "settings/limits.hpp"
 #include "settings/settings_lines.hpp"
 
 namespace qelini {
