@@ -1,5 +1,6 @@
 #include "dialogue/answers.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -78,7 +79,9 @@ void write_tenfold_integer_noted(DialogueState& state, std::string_view key, std
 void write_bonus_noted(DialogueState& state, std::string_view key, std::string_view word, NextScreen next) {
     const double bonus = bonus_of(word);
     write_real(state.settings, key, bonus);
-    if (!is_whole_real(word)) {
+    // A number too large for a double is written as an infinity, which is no
+    // number the admin typed.
+    if (!is_whole_real(word) || !std::isfinite(bonus)) {
         note_conversion(state, key, shortest_text(floating_prefix(word)), two_decimals(bonus), next);
     }
 }

@@ -15,8 +15,8 @@ constexpr std::size_t output_block = 8192;
 
 }  // namespace
 
-Console::Console(ByteSource& input, ByteSink& output, ByteSink& errors)
-    : input_(input), output_(output), errors_(errors) {
+Console::Console(ByteSource& input, ByteSink& output, ByteSink& errors, bool output_is_terminal)
+    : input_(input), output_(output), errors_(errors), output_is_terminal_(output_is_terminal) {
     shown_.reserve(output_block);
 }
 
@@ -107,11 +107,17 @@ void Console::take() {
 
 char Console::take_non_blank() {
     say_held_notes();
+    const std::uint64_t start = taken() + 1;
+    std::size_t blanks = 0;
     for (int c = peek(); c != -1; c = peek()) {
-        take();
         if (!is_blank(static_cast<char>(c))) {
+            take();
             return static_cast<char>(c);
         }
+        if (++blanks > longest_blank_run) {
+            throw blanks_run_on(start);
+        }
+        take();
     }
     throw InputEnded{failure_};
 }

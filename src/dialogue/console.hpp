@@ -25,10 +25,16 @@ class Console {
 public:
     static constexpr std::size_t input_block = 4096;
 
-    Console(ByteSource& input, ByteSink& output, ByteSink& errors);
+    // `output_is_terminal`: whether `output` is a terminal, as whoever made
+    // the console found out; the console asks no system itself.
+    Console(ByteSource& input, ByteSink& output, ByteSink& errors, bool output_is_terminal = false);
     ~Console();
     Console(const Console&) = delete;
     Console& operator=(const Console&) = delete;
+
+    // Whether the output is a terminal: a mode that prints a file's values
+    // keeps that terminal from acting on their bytes.
+    bool output_is_terminal() const { return output_is_terminal_; }
 
     // Writes a text as it stands: no line break added.
     void show(std::string_view text);
@@ -44,7 +50,8 @@ public:
     void say_before_next_read(std::string_view message);
 
     // Takes the next character that is not whitespace; throws InputEnded when
-    // none is left, or when a NUL byte is reached.
+    // none is left, when a NUL byte is reached, or when the whitespace before
+    // it runs past longest_blank_run bytes (input_limits.hpp).
     char take_non_blank();
     // The next character without taking it, or -1 at the end of the input.
     // A NUL byte there throws InputEnded: no answer holds one. Bytes read
@@ -80,6 +87,7 @@ private:
     ByteSink& errors_;
     std::string shown_;
     std::string held_notes_;
+    bool output_is_terminal_;
     int output_error_ = 0;
     char block_[input_block];
     std::size_t begin_ = 0;

@@ -7,6 +7,7 @@
 #include "dialogue/input_limits.hpp"
 #include "dialogue/later_questions.hpp"
 #include "dialogue/left_over.hpp"
+#include "settings/limits.hpp"
 #include "settings/records.hpp"
 #include "settings/settings_keys.hpp"
 
@@ -59,9 +60,9 @@ bool ask_game_mode(DialogueState& state) {
 void run_dialogue(DialogueState& state) {
     if (!ask_game_mode(state)) {
         state.accepted = 0;
-        for (int rejected = 0; state.accepted == 0;) {
+        for (std::size_t rejected = 0; state.accepted == 0;) {
             run_custom_pass(state);
-            if (state.accepted == 0 && ++rejected == most_rejected_passes) {
+            if (state.accepted == 0 && ++rejected == most_custom_passes) {
                 throw passes_all_rejected();
             }
         }

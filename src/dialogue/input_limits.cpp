@@ -3,6 +3,7 @@
 #include <string>
 
 #include "dialogue/dialogue_state.hpp"
+#include "settings/limits.hpp"
 
 namespace qelini {
 
@@ -16,8 +17,14 @@ InputEnded answer_runs_on(std::uint64_t position) {
             ", which no answer does"};
 }
 
+InputEnded blanks_run_on(std::uint64_t position) {
+    return {"the blank bytes that begin at byte " + std::to_string(position) +
+            " of standard input go on for more than " + std::to_string(longest_blank_run) +
+            " bytes while a question waits for its answer, which no admin types"};
+}
+
 InputEnded passes_all_rejected() {
-    return {"the own lag-adjustment values were rejected " + std::to_string(most_rejected_passes) +
+    return {"the own lag-adjustment values were rejected " + std::to_string(most_custom_passes) +
             " times, which no admin does"};
 }
 

@@ -17,9 +17,9 @@ namespace qelini {
 // than this is no answer.
 inline constexpr std::size_t longest_skipped_rest = 64 * 1024;
 
-// The own lag-adjustment values rejected this many times end the dialogue
-// right after the last rejection.
-inline constexpr int most_rejected_passes = 100;
+// Blanks in a row while a question waits for its answer: more than this is
+// no admin's input (an endless stream of empty lines, as `yes ''` gives).
+inline constexpr std::size_t longest_blank_run = 64 * 1024;
 
 // A NUL byte reached at `position` (counted from 1) of standard input.
 InputEnded nul_byte_reached(std::uint64_t position);
@@ -28,7 +28,12 @@ InputEnded nul_byte_reached(std::uint64_t position);
 // than longest_skipped_rest bytes after the ones the answer word keeps.
 InputEnded answer_runs_on(std::uint64_t position);
 
-// The most_rejected_passes-th pass of own values was rejected.
+// The blanks that begin at `position` of standard input went on for more than
+// longest_blank_run bytes while a question waited for its answer.
+InputEnded blanks_run_on(std::uint64_t position);
+
+// The most_custom_passes-th pass of own values (limits.hpp) was rejected:
+// the dialogue ends right after that rejection.
 InputEnded passes_all_rejected();
 
 }  // namespace qelini

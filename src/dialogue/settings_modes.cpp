@@ -4,6 +4,7 @@
 #include <string>
 
 #include "dialogue/answers_for_settings.hpp"
+#include "dialogue/answers_on_screen.hpp"
 #include "dialogue/exit_status.hpp"
 #include "dialogue/mode_output.hpp"
 #include "dialogue/settings_diff.hpp"
@@ -50,7 +51,7 @@ int answers_mode(const std::string& text, const std::string& name, Console& cons
                     "; no answers are made (qelini --show lists what differs from what a run writes)");
         return exit_not_run_shape;
     }
-    return shown(console, answers.answers, "answers", exit_complete);
+    return print_answers(console, answers.answers) ? exit_complete : exit_output_not_written;
 }
 
 }  // namespace

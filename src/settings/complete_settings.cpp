@@ -1,7 +1,9 @@
 #include "settings/complete_settings.hpp"
 
+#include <algorithm>
 #include <bitset>
 
+#include "numbers/blank.hpp"
 #include "settings/settings_keys.hpp"
 #include "settings/settings_lines.hpp"
 
@@ -19,12 +21,23 @@ constexpr bool all_later_keys() {
 }
 static_assert(all_later_keys(), "a complete file holds later keys a run writes");
 
+// A whole record: the key, a space or a tab, a value that is more than
+// blanks (blanks alone set nothing), and a line end (a line that a failed
+// write cut has none).
+bool whole_record(const SettingsLine& line) {
+    if (line.after_key != ' ' && line.after_key != '\t') {
+        return false;
+    }
+    const bool value = std::any_of(line.value.begin(), line.value.end(), [](char c) { return !is_blank(c); });
+    return value && line.end != LineEnd::none;
+}
+
 }  // namespace
 
 std::vector<std::string_view> missing_keys(std::string_view text) {
     std::bitset<keys_of_complete_settings.size()> seen;
     for (const SettingsLine& line : split_lines(text)) {
-        if (line.after_key != ' ' && line.after_key != '\t') {
+        if (!whole_record(line)) {
             continue;
         }
         for (std::size_t i = 0; i < keys_of_complete_settings.size(); ++i) {

@@ -15,9 +15,12 @@ inline constexpr std::array<std::string_view, 12> keys_of_complete_settings = {
     "laginvisible", "lagverbose", "lagslag", "lagsuicide",    "noqelhelp"};
 
 // Whether `text` holds complete settings: for every one of the keys above
-// some line begins with that key, in exact case, followed by a space or a
-// tab. Order, other lines and CR LF line ends do not matter, so a file edited
-// by hand counts; what a broken-off run leaves does not.
+// some line is a whole record of it: the key at the start of the line, in
+// exact case, a space or a tab, a value with at least one byte that is not a
+// blank, and a line end (LF, or CR LF). Order, other lines and the kind of
+// line end do not matter, so a file edited by hand counts; what a broken-off
+// run leaves does not, nor a file whose last line a failed write cut (that
+// line has no line end).
 bool is_complete(std::string_view text);
 
 // The keys above that the completeness rule finds no line for, in their

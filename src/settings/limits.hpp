@@ -15,4 +15,10 @@ inline constexpr std::size_t longest_answer = 255;
 // emptied.
 inline constexpr std::size_t settings_size_limit = 1024 * 1024;
 
+// The most custom passes a run makes: the dialogue ends when this many have
+// been rejected, so the accepted pass of a complete run is this one at the
+// latest. A file with more passes is not what a run wrote, and no answers
+// are made for it.
+inline constexpr std::size_t most_custom_passes = 100;
+
 }  // namespace qelini

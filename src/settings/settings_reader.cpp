@@ -1,5 +1,6 @@
 #include "settings/settings_reader.hpp"
 
+#include "settings/limits.hpp"
 #include "settings/record_answers.hpp"
 #include "settings/settings_keys.hpp"
 
@@ -107,8 +108,9 @@ private:
             if (i == 0 || reading_.passes == 0) {
                 ++reading_.passes;
                 if (fault.empty() && reading_.passes > most_custom_passes) {
-                    fault = "custom pass " + std::to_string(reading_.passes) + ": more than " +
-                            std::to_string(most_custom_passes) + " passes are not taken for what a run wrote";
+                    fault = "custom pass " + std::to_string(reading_.passes) + ": a run makes at most " +
+                            std::to_string(most_custom_passes) + " passes (it ends when " +
+                            std::to_string(most_custom_passes) + " are rejected)";
                 }
             }
             place = {RecordPlace::Part::custom_pass, reading_.passes};

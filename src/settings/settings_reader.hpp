@@ -10,11 +10,6 @@
 
 namespace qelini {
 
-// The most custom passes a file is read back with. A run has no limit, but
-// no admin goes through a thousand passes: a file with more is not taken for
-// what a run wrote, and its answers are not made.
-inline constexpr std::size_t most_custom_passes = 1000;
-
 // Where a line stands in what a run writes.
 struct RecordPlace {
     enum class Part { preset, custom_pass, later, unknown };

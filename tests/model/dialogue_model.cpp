@@ -21,14 +21,17 @@ struct Stopped {
     std::string reason;
 };
 
-// What an answer word keeps, and how much more of one word is skipped.
+// What an answer word keeps, how much more of one word is skipped, and how
+// many blanks in a row a question waits through.
 constexpr std::size_t kept = 255;
 constexpr std::size_t skipped_at_most = 65536;
+constexpr std::size_t blanks_at_most = 65536;
 
 // Reads the input as the console does: one character, or one word of which
-// only the first 255 characters are kept. Reaching a NUL byte, or a word
-// that goes on past what is kept and skipped, stops the dialogue; bytes
-// beyond the one being read count for nothing.
+// only the first 255 characters are kept. Reaching a NUL byte, a word that
+// goes on past what is kept and skipped, or more blanks before an answer
+// than a question waits through, stops the dialogue; bytes beyond the one
+// being read count for nothing.
 class Reader {
 public:
     explicit Reader(std::string_view input) : input_(input) {}
@@ -65,7 +68,13 @@ public:
 
 private:
     void skip_blanks() {
+        const std::size_t start = at_;
         while (at_ < input_.size() && blank(input_[at_])) {
+            if (at_ - start == blanks_at_most) {
+                throw Stopped{"the blank bytes that begin at byte " + std::to_string(start + 1) +
+                              " of standard input go on for more than 65536 bytes while a question waits for its "
+                              "answer, which no admin types"};
+            }
             ++at_;
         }
         if (at_ == input_.size()) {
@@ -405,21 +414,32 @@ std::string as_typed_note(const std::string& key, const std::string& word) {
 }
 
 // The note for the words after the last answer, or "". Of a file the
-// program sees the first MiB; of a pipe only what it has read, so it cannot
-// know that nothing follows.
+// program counts the words in the first MiB; of a pipe only in what it has
+// read, so it cannot know that nothing follows. The first word is quoted up
+// to 255 bytes, said to be cut when longer, and perhaps cut when it runs to
+// the end of what a pipe brought.
 std::string left_over_note(std::string_view rest, Rest kind) {
     constexpr std::size_t looked_at = 1 << 20;
-    const bool whole = kind == Rest::file && rest.size() < looked_at;
-    rest = rest.substr(0, looked_at);
+    const bool whole = kind == Rest::file && rest.size() <= looked_at;
+    const std::string_view counted = rest.substr(0, looked_at);
     std::size_t words = 0;
     std::string first;
-    for (std::size_t at = 0; at < rest.size();) {
+    for (std::size_t at = 0; at < counted.size();) {
         const std::size_t start = at;
-        while (at < rest.size() && !blank(rest[at])) {
+        while (at < counted.size() && !blank(counted[at])) {
             ++at;
         }
         if (at > start && words++ == 0) {
-            first = std::string(rest.substr(start, std::min<std::size_t>(at - start, 255)));
+            std::size_t end = start;
+            while (end < rest.size() && !blank(rest[end])) {
+                ++end;
+            }
+            first = quoted(std::string(rest.substr(start, std::min<std::size_t>(end - start, 255))));
+            if (end - start > 255) {
+                first += " (cut to its first 255 bytes)";
+            } else if (kind == Rest::read_only && end == rest.size()) {
+                first += " (perhaps cut: the input after it was not read)";
+            }
         }
         ++at;
     }
@@ -427,10 +447,10 @@ std::string left_over_note(std::string_view rest, Rest kind) {
         return "";
     }
     if (whole && words == 1) {
-        return "qelini: 1 word is left over after the last answer: " + quoted(first) + "; no question read it\n";
+        return "qelini: 1 word is left over after the last answer: " + first + "; no question read it\n";
     }
     return "qelini: " + std::string(whole ? "" : "at least ") + std::to_string(words) +
-           (words == 1 ? " word is" : " words are") + " left over after the last answer, the first " + quoted(first) +
+           (words == 1 ? " word is" : " words are") + " left over after the last answer, the first " + first +
            "; no question read them\n";
 }
 
@@ -441,7 +461,8 @@ std::string conversion_note(const std::string& key, const std::string& word, Enc
     bool whole = false;
     bool exact = true;
     if (encoding == Encoding::bonus) {
-        whole = is_real(word);
+        // Too large a number reads as infinite: that is no number typed.
+        whole = is_real(word) && std::isfinite(prefix_value(word));
         read_as = whole ? "" : shortest(prefix_value(word));
     } else {
         whole = is_integer(word);
@@ -710,13 +731,14 @@ std::string file_text(const std::vector<Record>& records) {
 
 namespace {
 
-// Complete settings have a line for every key from lagpeak to noqelhelp: at
-// the start of a line, in exact case, followed by a space or a tab. Order,
-// other lines and line ends do not matter.
+// Complete settings have a whole line for every key from lagpeak to
+// noqelhelp: at the start of a line, in exact case, followed by a space or a
+// tab, then some byte that is not a blank, and ended by a line feed. Order,
+// other lines and the kind of line end do not matter.
 bool complete_settings(const std::string& text) {
     for (const char* key : {"lagpeak", "lagtimeout", "lagbare", "qelsickremove", "lagpent", "lagsick",
                             "qelmanageobservers", "laginvisible", "lagverbose", "lagslag", "lagsuicide", "noqelhelp"}) {
-        const std::regex line(std::string("(^|\n)") + key + "[ \t]");
+        const std::regex line(std::string("(^|\n)") + key + "[ \t][^\n]*[^ \t\n\r\v\f][^\n]*\n");
         if (!std::regex_search(text, line)) {
             return false;
         }

@@ -45,9 +45,10 @@ struct Prediction {
 };
 
 // What the program can see of the input after the last answer: the rest of
-// a regular file (up to 1 MiB of it); or, from a pipe or a terminal, only
-// what it has read, which the model takes to be the whole input (as when the
-// input reaches the program in one read: 4096 bytes at most).
+// a regular file (its words counted in the first MiB, the first of them
+// followed past it); or, from a pipe or a terminal, only what it has read,
+// which the model takes to be the whole input (as when the input reaches the
+// program in one read: 4096 bytes at most).
 enum class Rest { file, read_only };
 
 // Without `console_text`, the preview tables are left out of `output` (they

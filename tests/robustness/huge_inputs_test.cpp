@@ -17,6 +17,7 @@ namespace {
 using testing::accepted_pass;
 using testing::accepted_records;
 using testing::BinaryRun;
+using testing::blanks_from;
 using testing::later_answers;
 using testing::later_records;
 using testing::nul_at;
@@ -91,6 +92,11 @@ TEST(HugeInputs, EndlessInputThatIsNoAnswersStopsTheDialogue) {
          {"", "y\n", hundred_megabytes / 2, ""},
          repeated(yes_records, 100),
          repeated(yes_notes, 100) + passes_rejected},
+        {"empty lines over and over, as from yes ''", {"", "\n", hundred_megabytes, ""}, "", blanks_from(1)},
+        {"a hundred megabytes of whitespace after an answer",
+         {"1", " \t\r\n\v\f", hundred_megabytes / 6, later_answers},
+         "gamemode 1\n",
+         blanks_from(2)},
         {"a rejected pass over and over",
          {"x", rejected_pass, 100'000, accepted_pass + later_answers},
          repeated(accepted_records, 100),
@@ -107,11 +113,12 @@ TEST(HugeInputs, EndlessInputThatIsNoAnswersStopsTheDialogue) {
     }
 }
 
-TEST(HugeInputs, AHundredMegabytesOfWhitespaceAreSkipped) {
-    const Generated input{"1", " \t\r\n\v\f", hundred_megabytes / 6, later_answers};
+TEST(HugeInputs, SixtyFourKiBOfWhitespaceBeforeAnAnswerAreSkipped) {
+    const Generated input{"1", " \t\r\n", 65536 / 4, later_answers.substr(1)};
     const auto run = run_on(input);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.settings, "gamemode 1\n" + later_records);
+    EXPECT_EQ(run.errors, "");
     expect_flat_memory(run);
 }
 

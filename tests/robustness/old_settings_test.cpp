@@ -282,23 +282,52 @@ TEST(OldSettings, TheLastCompleteSettingsAreNeverLost) {
     }
 }
 
-// Two runs broken off one after the other, the second given no input at all:
-// the settings of the last complete run are still in qel.ini.old.
+// A run that leaves less than complete settings, then one given no input at
+// all: the settings of the last complete run are still in qel.ini.old, and
+// what the first run left is in qel.ini.partial.
 TEST(OldSettings, TwoBrokenOffRunsKeepTheLastCompleteSettings) {
-    RunOptions options;
-    options.prepare = [](const fs::path& dir) {
-        put(dir / "qel.ini", complete_settings);
-        const std::string first = "cd '" + dir.string() + "' && printf '1 800' | '" +
-                                  testing::program_command().back() + "' > /dev/null 2>&1";
-        EXPECT_EQ(WEXITSTATUS(std::system(first.c_str())), 1) << "the first run ends early";
-        EXPECT_EQ(slurp(dir / "qel.ini"), broken_off_settings);
+    // A preset run whose file would be 1026 bytes; under a file-size limit of
+    // 1024 it is cut inside its last line, to "noqelhelp " with no value.
+    const std::string zeros(254, '0');
+    const std::string long_answers =
+        "1 1" + zeros + " 3 6" + zeros + " 1 4" + zeros + " 1" + zeros.substr(0, 99) + " 1 1 0 1 1 0\n";
+    const std::string long_records = "gamemode 1\nlagpeak 1" + zeros + "\nlagtimeout 30\nlagbare 6" + zeros +
+                                     "\nqelsickremove 1\nlagpent 4" + zeros + "\nlagsick 1" + zeros.substr(0, 99) +
+                                     "\nqelmanageobservers 1\nlaginvisible 1\nlagverbose 0\nlagslag 1\n"
+                                     "lagsuicide 1\nnoqelhelp 0\n";
+    ASSERT_EQ(long_records.size(), 1026U);
+    const struct {
+        const char* name;
+        std::string limit;  // bash before the first run (ulimit -f counts KiB there)
+        std::string typed;
+        int status;
+        std::string left;
+    } rows[] = {
+        {"input that ends after two answers", "", "1 800", 1, broken_off_settings},
+        {"a file-size limit that cuts the last line", "ulimit -f 1; ", long_answers, 255, long_records.substr(0, 1024)},
     };
-    BinaryRun run;
-    const Seen seen = run_and_look(options, run, "");
-    EXPECT_EQ(run.status, 1);
-    EXPECT_EQ(seen.old_settings, complete_settings);
-    EXPECT_EQ(seen.partial_settings, broken_off_settings);
-    EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\nqel.ini.partial\n");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunOptions options;
+        options.prepare = [&row](const fs::path& dir) {
+            put(dir / "qel.ini", complete_settings);
+            put(dir / "typed", row.typed);
+            put(dir / "first",
+                row.limit + "exec '" + testing::program_command().back() + "' < typed > /dev/null 2>&1\n");
+            const std::string first =
+                "cd '" + dir.string() + "' && bash first; status=$?; rm first typed; exit $status";
+            const int status = std::system(first.c_str());
+            EXPECT_EQ(WEXITSTATUS(status), row.status) << "the first run ends early";
+            EXPECT_EQ(slurp(dir / "qel.ini"), row.left);
+            EXPECT_EQ(slurp(dir / "qel.ini.old"), complete_settings);
+        };
+        BinaryRun run;
+        const Seen seen = run_and_look(options, run, "");
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(seen.old_settings, complete_settings);
+        EXPECT_EQ(seen.partial_settings, row.left);
+        EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\nqel.ini.partial\n");
+    }
 }
 
 // Without /proc (a chroot) and without root's power to link any open file,

@@ -85,6 +85,41 @@ TEST(SettingsReading, AFileOfAnyBytesGetsAVerdictNamingItsLine) {
               "--show lists what differs from what a run writes)\n");
 }
 
+// A value a run wrote as typed may carry an escape sequence: --answers sends
+// it to a terminal escaped, says that such a screen cannot be fed back, and
+// writes it exactly into a file; both feed back the same file.
+TEST(SettingsReading, TheAnswersReachATerminalEscapedAndAFileExactly) {
+    const std::string settings =
+        "gamemode 1\nlagpeak 1000\nlagtimeout 30\nlagbare 60\nqelsickremove 1\nlagpent 4\n"
+        "lagsick 1\nqelmanageobservers \x1b]0;owned\x07\nlaginvisible 1\nlagverbose 0\n"
+        "lagslag 1\nlagsuicide 1\nnoqelhelp 0\n";
+    const auto with_settings = [&settings](const fs::path& run_dir) {
+        std::ofstream(run_dir / "qel.ini", std::ios::binary) << settings;
+    };
+    BinaryRun terminal;
+    try {
+        terminal = testing::run_with_terminal_output({"--answers"}, with_settings);
+    } catch (const testing::RunSkipped& skipped) {
+        GTEST_SKIP() << skipped.what();
+    }
+    EXPECT_EQ(terminal.status, 0);
+    EXPECT_EQ(terminal.output, "1\n1000\n3\n60\n1\n4\n1\n\"\\x1b]0;owned\\x07\"\n1\n0\n1\n1\n0\n");
+    EXPECT_EQ(terminal.errors,
+              "qelini: 1 answer holds bytes that are not printable ASCII, shown quoted and escaped as --show shows "
+              "them, so this screen cannot be fed back to a run; into a file or a pipe, --answers writes them "
+              "exactly\n");
+
+    RunOptions options;
+    options.arguments = {"--answers"};
+    options.prepare = with_settings;
+    const BinaryRun file = run_binary("", options);
+    EXPECT_EQ(file.status, 0);
+    EXPECT_EQ(file.output, "1\n1000\n3\n60\n1\n4\n1\n\x1b]0;owned\x07\n1\n0\n1\n1\n0\n");
+    EXPECT_EQ(file.errors, "");
+    const BinaryRun again = run_binary(file.output);
+    EXPECT_EQ(again.settings, settings);
+}
+
 // With one descriptor to spare above the standard three, the walk's current
 // directory takes it, whichever standard stream is closed, and the file is
 // what cannot be opened.

@@ -11,6 +11,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -572,6 +573,53 @@ BinaryRun run_and_hang_up(const std::string& typed, const std::string& prompt,
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     close(master);  // the hang-up
+    int wait_status = 0;
+    rusage usage{};
+    wait4(child, &wait_status, 0, &usage);
+    spill(work / "stdout", shown);
+    return collect(work, wait_status, usage);
+}
+
+BinaryRun run_with_terminal_output(const std::vector<std::string>& arguments,
+                                   const std::function<void(const fs::path&)>& prepare) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
+        if (master >= 0) {
+            close(master);
+        }
+        throw RunSkipped("this machine gives no pseudo-terminal (/dev/ptmx)");
+    }
+    const int terminal = open(ptsname(master), O_RDWR | O_NOCTTY);
+    termios modes{};
+    if (terminal < 0 || tcgetattr(terminal, &modes) != 0) {
+        close(master);
+        throw std::runtime_error("cannot open the pseudo-terminal's other side");
+    }
+    modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tcsetattr(terminal, TCSANOW, &modes);
+    const auto work_directory = fresh_work_directory();
+    const fs::path& work = work_directory->path();
+    if (prepare) {
+        prepare(work / "run");
+    }
+    const std::string errors_path = (work / "stderr").string();
+    const pid_t child = fork();
+    if (child == 0) {
+        close(master);
+        place(open("/dev/null", O_RDONLY), 0);
+        place(terminal, 1);
+        place(open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
+        exec_in(work / "run", program_command(), arguments);
+    }
+    close(terminal);
+    // Until the program has ended and the terminal's last other side with
+    // it: then a read fails (EIO) or gives nothing.
+    std::string shown;
+    char bytes[4096];
+    for (ssize_t n = read(master, bytes, sizeof bytes); n > 0; n = read(master, bytes, sizeof bytes)) {
+        shown.append(bytes, static_cast<std::size_t>(n));
+    }
+    close(master);
     int wait_status = 0;
     rusage usage{};
     wait4(child, &wait_status, 0, &usage);

@@ -151,4 +151,11 @@ private:
 BinaryRun run_and_hang_up(const std::string& typed, const std::string& prompt,
                           const std::function<void(const std::filesystem::path&)>& prepare = {});
 
+// A run with `arguments` whose standard output is a pseudo-terminal that
+// passes its bytes on unchanged (no CR added before a line feed): `output`
+// is what the terminal was sent. Standard input is /dev/null, standard error
+// a file.
+BinaryRun run_with_terminal_output(const std::vector<std::string>& arguments,
+                                   const std::function<void(const std::filesystem::path&)>& prepare = {});
+
 }  // namespace qelini::testing

@@ -57,9 +57,10 @@ public:
     std::string text;
 };
 
-// A console on memory.
+// A console on memory; with `terminal`, its output stands for a terminal.
 struct MemoryConsole {
-    explicit MemoryConsole(const std::string& typed = "") : input(typed), console(input, output, errors) {}
+    explicit MemoryConsole(const std::string& typed = "", bool terminal = false)
+        : input(typed), console(input, output, errors, terminal) {}
     MemorySource input;
     MemorySink output;
     MemorySink errors;

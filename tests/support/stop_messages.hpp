@@ -24,6 +24,13 @@ inline std::string runs_on_from(std::size_t byte) {
                         "which no answer does");
 }
 
+// The blanks beginning at `byte` run on past 64 KiB while a question waits.
+inline std::string blanks_from(std::size_t byte) {
+    return stop_message("the blank bytes that begin at byte " + std::to_string(byte) +
+                        " of standard input go on for more than 65536 bytes while a question waits for its answer, "
+                        "which no admin types");
+}
+
 inline const std::string passes_rejected =
     stop_message("the own lag-adjustment values were rejected 100 times, which no admin does");
 

@@ -117,12 +117,25 @@ TEST(AnswerNotes, WordsLeftOverAfterTheLastAnswerAreCountedAndTheFirstQuoted) {
         {"the last printable byte, quotes and backslashes", " ~/x\"y\\ b", false,
          "qelini: 2 words are left over after the last answer, the first \"~/x\\\"y\\\\\"; no question read "
          "them\n"},
-        {"a word longer than an answer", " " + std::string(300, 'b'), false,
+        {"a word as long as an answer", " " + std::string(255, 'b'), false,
          "qelini: 1 word is left over after the last answer: \"" + std::string(255, 'b') + "\"; no question read it\n"},
+        {"a word longer than an answer", " " + std::string(256, 'b'), false,
+         std::string("qelini: 1 word is left over after the last answer: \"") + std::string(255, 'b') +
+             "\" (cut to its first 255 bytes); no question read it\n"},
+        {"a word at the end of what a pipe brought", " extra", true,
+         "qelini: at least 1 word is left over after the last answer, the first \"extra\" (perhaps cut: the input "
+         "after it was not read); no question read them\n"},
+        // A word that begins in the first MiB is followed past it.
+        {"a word that goes on past 1 MiB", std::string(1048573, ' ') + "tail\n", false,
+         "qelini: at least 1 word is left over after the last answer, the first \"tail\"; no question read them\n"},
+        {"a long word that goes on past 1 MiB", std::string(1048575, ' ') + std::string(256, 'c') + " d", false,
+         std::string("qelini: at least 1 word is left over after the last answer, the first \"") +
+             std::string(255, 'c') + "\" (cut to its first 255 bytes); no question read them\n"},
+        {"a word that begins right after 1 MiB", std::string(1048576, ' ') + "late", false, ""},
         {"a byte less than 1 MiB", pairs_to_a_mebibyte.substr(0, 1048575), false,
          "qelini: 524287 words are left over after the last answer, the first \"x\"; no question read them\n"},
-        {"1 MiB", pairs_to_a_mebibyte, false,
-         "qelini: at least 524288 words are left over after the last answer, the first \"x\"; no question read "
+        {"1 MiB, seen to its end", pairs_to_a_mebibyte, false,
+         "qelini: 524288 words are left over after the last answer, the first \"x\"; no question read "
          "them\n"},
         {"more than 1 MiB", pairs_to_a_mebibyte + " y z", false,
          "qelini: at least 524288 words are left over after the last answer, the first \"x\"; no question read "

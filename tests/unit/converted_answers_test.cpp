@@ -70,8 +70,13 @@ TEST(ConvertedAnswers, WrittenValueAndNote) {
         // A tie at the 18th digit (1000000000000000.25): up at 17 digits.
         {Key::laghelp_str, "1000000000000001.25", "1000000000000000.30", ""},
         {Key::laghelp_str, "1000000000000001.75", "1000000000000000.80", ""},
-        {Key::laghelp_str, "1e999", "inf", ""},
-        {Key::laghelp_str, "-1e999", "-inf", ""},
+        // A number too large for a double is written infinite, and told.
+        {Key::laghelp_str, "1e999", "inf",
+         "qelini: the answer to laghelp_str, \"1e999\", is read as inf; inf is written\n"},
+        {Key::laghelp_rst, "-1e999", "-inf",
+         "qelini: the answer to laghelp_rst, \"-1e999\", is read as -inf; -inf is written\n"},
+        {Key::laghelp_str, "1.8e308", "inf",
+         "qelini: the answer to laghelp_str, \"1.8e308\", is read as inf; inf is written\n"},
         {Key::laghelp_str, "0", "-1.00", ""},
         {Key::laghelp_str, "abc", "-1.00",
          "qelini: the answer to laghelp_str, \"abc\", is read as 0; -1.00 is written\n"},

@@ -1,6 +1,7 @@
 // Input that no admin's answers could be ends the dialogue at the point where
 // it is seen, with status 1 and one message: a NUL byte reached, an answer
-// whose skipped rest runs past 64 KiB, the 100th rejected pass. Each row is a
+// whose skipped rest runs past 64 KiB, more than 64 KiB of blanks while a
+// question waits, the 100th rejected pass. Each row is a
 // whole run in memory, checked against exact literals and, in full (console
 // text, records, standard error, status), against the independent model.
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ namespace {
 
 using testing::accepted_pass;
 using testing::accepted_records;
+using testing::blanks_from;
 using testing::later_answers;
 using testing::later_records;
 using testing::nul_at;
@@ -211,6 +213,53 @@ TEST(InputLimits, AnAnswerWhoseRestRunsPast64KiBEndsTheDialogue) {
          .status = exit_input_ended,
          .records = accepted_records,
          .errors = runs_on_from(22)},
+    });
+}
+
+TEST(InputLimits, MoreThan64KiBOfBlanksWhileAQuestionWaitsEndTheDialogue) {
+    const std::string blanks(65536, '\n');
+    const std::string answers = later_answers.substr(1);  // without its leading blank
+    check_rows({
+        {.name = "exactly 64 KiB of blanks before an answer are skipped",
+         .typed = "1" + blanks + answers,
+         .status = exit_complete,
+         .records = "gamemode 1\n" + later_records,
+         .errors = ""},
+        {.name = "one blank more",
+         .typed = "1" + blanks + "\n" + answers,
+         .status = exit_input_ended,
+         .records = "gamemode 1\n",
+         .errors = blanks_from(2)},
+        {.name = "every kind of blank, at the menu",
+         .typed = repeated(" \t\r\n", 16384) + "\v1" + later_answers,
+         .status = exit_input_ended,
+         .records = "",
+         .errors = blanks_from(1)},
+        {.name = "before the pause word",
+         .typed = "x 1000 100 1.25 1.25" + blanks + "\fok 1" + later_answers,
+         .status = exit_input_ended,
+         .records = accepted_records,
+         .errors = blanks_from(21)},
+        {.name = "before the acceptance",
+         .typed = "x 1000 100 1.25 1.25 ok" + blanks + " 1" + later_answers,
+         .status = exit_input_ended,
+         .records = accepted_records,
+         .errors = blanks_from(24)},
+        {.name = "exactly 64 KiB of blanks, then the end of input",
+         .typed = "1" + blanks,
+         .status = exit_input_ended,
+         .records = "gamemode 1\n",
+         .errors = ran_out},
+        {.name = "a NUL byte as the blank one more",
+         .typed = "1" + blanks + nul,
+         .status = exit_input_ended,
+         .records = "gamemode 1\n",
+         .errors = nul_at(65538)},
+        {.name = "blanks after the last answer are no question's",
+         .typed = "1" + later_answers + blanks + blanks,
+         .status = exit_complete,
+         .records = "gamemode 1\n" + later_records,
+         .errors = ""},
     });
 }
 

@@ -252,7 +252,7 @@ TEST(SettingsReader, HandEditedFilesGetAVerdictNamingTheLine) {
         {.name = "an empty value",
          .text = replaced(preset, "lagbare 60", "lagbare "),
          .run_shape = false,
-         .complete = true,
+         .complete = false,
          .first_break_line = 4,
          .reason_part = "empty"},
         {.name = "an empty line",
@@ -264,7 +264,7 @@ TEST(SettingsReader, HandEditedFilesGetAVerdictNamingTheLine) {
         {.name = "no line end at the end",
          .text = preset.substr(0, preset.size() - 1),
          .run_shape = false,
-         .complete = true,
+         .complete = false,
          .first_break_line = 13,
          .reason_part = "no line end"},
         {.name = "mixed line ends",
@@ -372,16 +372,32 @@ TEST(SettingsReader, NumbersThePassesAndFindsTheAcceptedOne) {
     EXPECT_FALSE(read_settings("pingmax 1000\npingmin 100\n" + testing::later_records).accepted_pass);
 }
 
-TEST(SettingsReader, MoreCustomPassesThanTheLimitAreNotTakenForARun) {
+// A run makes at most 100 passes: the 100th rejected one ends the dialogue.
+// The file of 100 is read as a run's and its answers make it again; one of
+// 101 is refused at the first line of pass 101.
+TEST(SettingsReader, MoreCustomPassesThanARunMakesAreNotTakenForARun) {
     std::string passes;
-    for (std::size_t i = 0; i < most_custom_passes; ++i) {
+    for (int i = 0; i < 100; ++i) {
         passes += testing::accepted_records;
     }
-    EXPECT_TRUE(read_settings(passes + testing::later_records).run_shape());
-    const SettingsReading over = read_settings(passes + testing::accepted_records + testing::later_records);
-    ASSERT_EQ(over.breaks.size(), 1U);
-    EXPECT_EQ(over.breaks[0].line, 4 * most_custom_passes + 1);
-    EXPECT_NE(over.breaks[0].reason.find("more than 1000 passes"), std::string::npos);
+    const std::string hundred = passes + testing::later_records;
+    EXPECT_TRUE(read_settings(hundred).run_shape());
+    const SettingsAnswers answers = answers_for_settings(hundred);
+    ASSERT_TRUE(answers.made);
+    const testing::RunResult again = testing::run_in_memory(answers.answers);
+    EXPECT_EQ(again.status, 0);
+    EXPECT_EQ(again.records, hundred);
+
+    const std::string over = passes + testing::accepted_records + testing::later_records;
+    const SettingsReading reading = read_settings(over);
+    ASSERT_EQ(reading.breaks.size(), 1U);
+    EXPECT_EQ(reading.breaks[0].line, 401U);
+    EXPECT_EQ(reading.breaks[0].reason,
+              "custom pass 101: a run makes at most 100 passes (it ends when 100 are rejected)");
+    const SettingsAnswers refused = answers_for_settings(over);
+    EXPECT_FALSE(refused.made);
+    EXPECT_EQ(refused.line, 401U);
+    EXPECT_TRUE(refused.answers.empty());
 }
 
 TEST(SettingsAnswers, ThePresetAndTheCustomExampleGiveTheirAnswerFiles) {
