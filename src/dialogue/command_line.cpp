@@ -5,6 +5,7 @@
 
 #include "dialogue/exit_status.hpp"
 #include "dialogue/mode_output.hpp"
+#include "dialogue/set_settings.hpp"
 #include "dialogue/settings_modes.hpp"
 #include "settings/quoted.hpp"
 
@@ -19,6 +20,7 @@ constexpr std::string_view usage =
     "Usage: qelini [--help | --version]\n"
     "       qelini --show [FILE]\n"
     "       qelini --answers [FILE]\n"
+    "       qelini --set KEY=VALUE [--set KEY=VALUE]... [FILE]\n"
     "\n"
     "Asks one question per setting of the Qel lag-compensation add-on (Qel v0.92\n"
     "and above) and writes the answers to qel.ini in the current directory.\n"
@@ -41,6 +43,12 @@ constexpr std::string_view usage =
     "  --answers [FILE]  print the answers that make FILE again, one per line:\n"
     "                    qelini --answers > a; edit a; qelini < a\n"
     "\n"
+    "Changing settings (FILE: qel.ini when left out; -- ends the options):\n"
+    "  --set KEY=VALUE   write FILE again as the dialogue would with the one\n"
+    "                    answer changed, VALUE as it stands in the file\n"
+    "                    (lagtimeout=40, laghelp_str=0.60); the old FILE is kept\n"
+    "                    in FILE.old, and each value changed is printed\n"
+    "\n"
     "Exit status: 0 all answered, 1 input ended early, 2 unknown argument,\n"
     "255 (-1 on Windows) qel.ini could not be created or written (or FILE read).\n";
 
@@ -53,6 +61,7 @@ constexpr std::string_view version_text = "qelini " QELINI_VERSION "\n" QELINI_C
                                           "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view end_of_options = "--";
+constexpr std::string_view set_option = "--set";
 
 std::span<const char* const> arguments_of(int argc, const char* const* argv) {
     return {argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0};
@@ -74,10 +83,13 @@ std::optional<Mode> mode_named(std::string_view argument) {
     if (argument == "--answers") {
         return Mode::answers;
     }
+    if (argument == set_option) {
+        return Mode::set;
+    }
     return std::nullopt;
 }
 
-bool reads_a_file(Mode mode) { return mode == Mode::show || mode == Mode::answers; }
+bool reads_a_file(Mode mode) { return mode == Mode::show || mode == Mode::answers || mode == Mode::set; }
 
 // Every argument of two or more bytes that begins with '-' is an option; "-"
 // alone names standard input.
@@ -108,10 +120,25 @@ CommandLine read_command_line(std::span<const char* const> arguments) {
     CommandLine line;
     line.mode = *mode;
     bool options_ended = arguments.front() == end_of_options;
+    // --set's own KEY=VALUE comes first, taken whatever it looks like.
+    std::size_t next = 1;
+    if (line.mode == Mode::set) {
+        if (arguments.size() < 2) {
+            return refused("a KEY=VALUE is missing after", set_option);
+        }
+        line.assignments.push_back(arguments[1]);
+        next = 2;
+    }
     // A mode that takes nothing finds any further argument unexpected; the
-    // modes that take a FILE know no option.
-    for (const std::string_view argument : arguments.subspan(1)) {
-        if (!options_ended && argument == end_of_options) {
+    // modes that take a FILE know no option but --set's own.
+    for (; next < arguments.size(); ++next) {
+        const std::string_view argument = arguments[next];
+        if (!options_ended && argument == set_option && line.mode == Mode::set) {
+            if (next + 1 == arguments.size()) {
+                return refused("a KEY=VALUE is missing after", set_option);
+            }
+            line.assignments.push_back(arguments[++next]);
+        } else if (!options_ended && argument == end_of_options) {
             options_ended = true;
         } else if (!options_ended && is_option(argument) && reads_a_file(line.mode)) {
             return refused("unknown argument", argument);
@@ -137,6 +164,7 @@ int answer_arguments(int argc, const char* const* argv, Console& console) {
     switch (line.mode) {
         case Mode::show:
         case Mode::answers: return run_settings_mode(line, console);
+        case Mode::set: return run_set_mode(line, console);
         case Mode::version: return show_output(console, version_text, "version");
         case Mode::help:
         case Mode::dialogue: break;
