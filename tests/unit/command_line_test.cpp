@@ -42,6 +42,15 @@ TEST(CommandLine, ReadsTheModeAndItsFileOrNamesTheArgumentItRefuses) {
         {.arguments = {"--show", "a", "-x"}, .complaint = "unknown argument", .argument = "-x"},
         {.arguments = {"--show", "a", "b"}, .complaint = "unexpected argument", .argument = "b"},
         {.arguments = {"--answers", "--", "a", "-x"}, .complaint = "unexpected argument", .argument = "-x"},
+        {.arguments = {"--set", "lagpeak=1"}, .mode = Mode::set},
+        {.arguments = {"--set", "-x", "--set", "--", "f"}, .mode = Mode::set, .file = "f"},
+        {.arguments = {"--set", "a=1", "f", "--set", "b=2"}, .mode = Mode::set, .file = "f"},
+        {.arguments = {"--set", "a=1", "--", "--set"}, .mode = Mode::set, .file = "--set"},
+        {.arguments = {"--set"}, .complaint = "a KEY=VALUE is missing after", .argument = "--set"},
+        {.arguments = {"--set", "a=1", "--set"}, .complaint = "a KEY=VALUE is missing after", .argument = "--set"},
+        {.arguments = {"--set", "a=1", "-x"}, .complaint = "unknown argument", .argument = "-x"},
+        {.arguments = {"--set", "a=1", "f", "g"}, .complaint = "unexpected argument", .argument = "g"},
+        {.arguments = {"--show", "--set", "a=1"}, .complaint = "unknown argument", .argument = "--set"},
     };
     for (const Row& row : rows) {
         std::string shown;
@@ -58,6 +67,14 @@ TEST(CommandLine, ReadsTheModeAndItsFileOrNamesTheArgumentItRefuses) {
                 << shown;
         }
     }
+}
+
+TEST(CommandLine, TakesEachSetsKeyValueAsGivenAndInOrder) {
+    const std::vector<const char*> arguments = {"--set", "-x", "f", "--set", "--", "--set", "a=b=c"};
+    const CommandLine line = read_command_line(arguments);
+    ASSERT_TRUE(line.complaint.empty());
+    EXPECT_EQ(line.assignments, (std::vector<std::string_view>{"-x", "--", "a=b=c"}));
+    EXPECT_EQ(std::string(line.file), "f");
 }
 
 }  // namespace
