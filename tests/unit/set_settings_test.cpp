@@ -217,3 +217,152 @@ TEST(SettingsWithChanges, IsTheFileTheDialogueWritesWithTheChangedAnswers) {
 
 }  // namespace
 }  // namespace qelini
+
+namespace qelini {
+namespace {
+
+std::string file_text(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// Every complete qel.ini the golden cases expect, and each again with CR LF
+// line ends.
+std::vector<std::pair<std::string, std::string>> complete_golden_files() {
+    std::vector<std::pair<std::string, std::string>> files;
+    for (const auto& entry : std::filesystem::directory_iterator(QELINI_CASES_DIR)) {
+        const std::filesystem::path path = entry.path() / "expected_qel.ini";
+        if (!std::filesystem::exists(path)) {
+            continue;
+        }
+        const std::string text = file_text(path);
+        if (read_settings(text).run_shape()) {
+            files.emplace_back(entry.path().filename().string(), text);
+            files.emplace_back(entry.path().filename().string() + " in CR LF", with_crlf(text));
+        }
+    }
+    return files;
+}
+
+// Values each key takes; the first that differs from the file's is set.
+const std::vector<std::pair<const char*, std::vector<const char*>>> values_to_try = {
+    {"gamemode", {"0", "1", "2"}},   {"pingmax", {"300", "301"}},   {"pingmin", {"20", "21"}},
+    {"laghelp_str", {"0.6", "0.7"}}, {"laghelp_rst", {"1.5", "2"}}, {"lagpeak", {"450", "451"}},
+    {"lagtimeout", {"40", "-20"}},   {"lagbare", {"15", "16"}},     {"qelsickremove", {"0", "1"}},
+    {"lagpent", {"2.5", "3"}},       {"lagsick", {"7", "8"}},       {"qelmanageobservers", {"0", "1"}},
+    {"laginvisible", {"0", "1"}},    {"lagverbose", {"1", "0"}},    {"lagslag", {"0", "1"}},
+    {"lagsuicide", {"0", "1"}},      {"noqelhelp", {"1", "0"}},
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+// `text` with the value of the last line of `key` replaced: what a set of
+// any key but the game mode must leave, every other byte as it was.
+std::string with_last_value(const std::string& text, std::string_view key, const std::string& value) {
+    std::vector<std::string> lines = lines_of(text);
+    for (auto line = lines.rbegin(); line != lines.rend(); ++line) {
+        if (line->substr(0, line->find(' ')) == key) {
+            const bool cr = !line->empty() && line->back() == '\r';
+            *line = std::string(key) + " " + value + (cr ? "\r" : "");
+            break;
+        }
+    }
+    std::string joined;
+    for (const std::string& line : lines) {
+        joined += line + "\n";
+    }
+    return joined;
+}
+
+// A preset file of the later lines of `text`.
+std::string as_preset(const std::string& text, const std::string& digit) {
+    const bool cr = text.find('\r') != std::string::npos;
+    std::string preset = "gamemode " + digit + (cr ? "\r\n" : "\n");
+    for (const std::string& line : lines_of(text)) {
+        const KeyRow* row = find_key(line.substr(0, line.find(' ')));
+        if (row != nullptr && row->part == RunPart::later_question) {
+            preset += line + "\n";
+        }
+    }
+    return preset;
+}
+
+std::string without_cr(std::string text) {
+    std::erase(text, '\r');
+    return text;
+}
+
+// The answers two files are made of that differ, by their place.
+std::vector<std::pair<std::string, std::string>> differing_answers(const std::string& a, const std::string& b) {
+    const std::vector<std::string> first = lines_of(answers_for_settings(a).answers);
+    const std::vector<std::string> second = lines_of(answers_for_settings(b).answers);
+    std::vector<std::pair<std::string, std::string>> differing;
+    for (std::size_t i = 0; i < std::max(first.size(), second.size()); ++i) {
+        const std::string x = i < first.size() ? first[i] : "(none)";
+        const std::string y = i < second.size() ? second[i] : "(none)";
+        if (x != y) {
+            differing.emplace_back(x, y);
+        }
+    }
+    return differing;
+}
+
+TEST(SettingsWithChanges, OfEveryKeyInEveryGoldenFileIsWhatTheDialogueWritesForTheOneAnswerChanged) {
+    const auto files = complete_golden_files();
+    ASSERT_FALSE(files.empty());
+    for (const auto& [name, before] : files) {
+        const SettingsReading reading = read_settings(before);
+        for (const auto& [key, values] : values_to_try) {
+            const KeyRow& row = *find_key(key);
+            const std::string shown = name + ", " + key;
+            std::string current;
+            for (const SettingsLine& line : reading.lines) {
+                current = line.key == key ? std::string(line.value) : current;
+            }
+            const char* value = nullptr;
+            for (const char* candidate : values) {
+                if (value == nullptr && value_to_set(row, candidate).value != current) {
+                    value = candidate;
+                }
+            }
+            ASSERT_NE(value, nullptr) << shown;
+            const ValueToSet set = value_to_set(row, value);
+            const ChangedSettings changed = settings_with_changes(before, {{.row = &row, .set = set}});
+            if (row.part == RunPart::custom_pass && reading.passes == 0) {
+                EXPECT_EQ(changed.outcome, Outcome::no_custom_pass) << shown;
+                continue;
+            }
+            ASSERT_EQ(changed.outcome, Outcome::changed) << shown;
+            // Every other line as it was; a custom file of a preset holds the
+            // later lines alone.
+            const bool drops_passes = row.part == RunPart::game_mode && reading.passes > 0;
+            EXPECT_EQ(changed.text, drops_passes ? as_preset(before, value) : with_last_value(before, key, set.value))
+                << shown;
+            // The file the dialogue writes for its answers, without a note on
+            // the changed one, which is the only answer changed.
+            const testing::RunResult run = testing::run_in_memory(answers_for_settings(changed.text).answers);
+            EXPECT_EQ(run.status, 0) << shown;
+            EXPECT_EQ(run.records, without_cr(changed.text)) << shown;
+            EXPECT_EQ(run.errors.find("the answer to " + std::string(key) + ", \"" + set.answer + "\""),
+                      std::string::npos)
+                << run.errors;
+            if (!drops_passes) {
+                const auto differing = differing_answers(before, changed.text);
+                ASSERT_EQ(differing.size(), 1U) << shown;
+                EXPECT_EQ(differing.front().second, set.answer) << shown;
+            }
+        }
+    }
+}
+
+}  // namespace
+}  // namespace qelini
