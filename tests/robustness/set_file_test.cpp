@@ -1,0 +1,182 @@
+// qelini --set through the real binary: every refusal leaves the directory
+// as it was, a set changes the file in place and keeps the old bytes in
+// FILE.old, and --show and --answers agree with what a set wrote.
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "binary_run.hpp"
+#include "file_bytes.hpp"
+#include "generated_answers.hpp"
+#include "line_ends.hpp"
+#include "sample_answers.hpp"
+
+namespace qelini {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::BinaryRun;
+using testing::complete_settings;
+using testing::put;
+using testing::run_binary;
+using testing::RunOptions;
+using testing::slurp;
+
+// What a name in the directory is: its kind, bytes, mode, inode and links.
+struct Entry {
+    unsigned mode = 0;
+    unsigned long long inode = 0;
+    unsigned long long links = 0;
+    std::string bytes;
+    bool operator==(const Entry&) const = default;
+};
+
+std::map<std::string, Entry> snapshot(const fs::path& directory) {
+    std::map<std::string, Entry> entries;
+    for (const auto& item : fs::directory_iterator(directory)) {
+        struct stat status {};
+        lstat(item.path().c_str(), &status);
+        Entry& entry = entries[item.path().filename().string()];
+        entry.mode = status.st_mode;
+        entry.inode = status.st_ino;
+        entry.links = status.st_nlink;
+        entry.bytes = S_ISREG(status.st_mode) ? slurp(item.path()) : "";
+    }
+    return entries;
+}
+
+using Make = std::function<void(const fs::path&)>;
+
+Make settings_file(const std::string& text) {
+    return [text](const fs::path& dir) { put(dir / "qel.ini", text); };
+}
+
+struct RefusalRow {
+    const char* name;
+    Make make;
+    std::vector<std::string> arguments;
+    int status;
+    std::string errors;  // exact, {dir} for the run directory
+};
+
+TEST(SetFile, EveryRefusalLeavesTheDirectoryAsItWas) {
+    const RefusalRow rows[] = {
+        {.name = "an unknown key",
+         .make = settings_file(complete_settings),
+         .arguments = {"--set", "lagpaek=300"},
+         .status = 2,
+         .errors = "qelini: --set: no key is called 'lagpaek'; the keys are gamemode, pingmax, pingmin, laghelp_str, "
+                   "laghelp_rst, lagpeak, lagtimeout, lagbare, qelsickremove, lagpent, lagsick, qelmanageobservers, "
+                   "laginvisible, lagverbose, lagslag, lagsuicide, noqelhelp\n"},
+        {.name = "no '='",
+         .make = settings_file(complete_settings),
+         .arguments = {"--set", "lagpeak", "qel.ini"},
+         .status = 2,
+         .errors = "qelini: --set takes KEY=VALUE, not 'lagpeak'\n"},
+        {.name = "no KEY=VALUE",
+         .make = settings_file(complete_settings),
+         .arguments = {"--set"},
+         .status = 2,
+         .errors = "qelini: a KEY=VALUE is missing after '--set'\nTry 'qelini --help'.\n"},
+        {.name = "a key twice",
+         .make = settings_file(complete_settings),
+         .arguments = {"--set", "lagpeak=300", "--set", "lagpeak=300"},
+         .status = 2,
+         .errors = "qelini: --set: lagpeak is given twice\n"},
+        {.name = "a value no answer gives",
+         .make = settings_file(complete_settings),
+         .arguments = {"--set", "lagtimeout=45"},
+         .status = 2,
+         .errors = "qelini: cannot set lagtimeout to '45': the value is odd: a run writes ten times a whole number of "
+                   "seconds here\n"},
+        {.name = "a custom-pass key of a preset file",
+         .make = settings_file(complete_settings),
+         .arguments = {"--set", "lagpeak=300", "--set", "pingmax=300"},
+         .status = 2,
+         .errors = "qelini: cannot set pingmax: qel.ini holds a preset game mode and no custom pass; the dialogue "
+                   "(qelini) enters your own values\n"},
+        {.name = "standard input",
+         .make = settings_file(complete_settings),
+         .arguments = {"--set", "lagpeak=300", "-"},
+         .status = 2,
+         .errors = "qelini: --set changes a file in place: standard input cannot be set\n"},
+        {.name = "a missing file, not created",
+         .make = [](const fs::path&) {},
+         .arguments = {"--set", "lagpeak=300"},
+         .status = 255,
+         .errors = "qelini: cannot set qel.ini: No such file or directory\n"},
+        {.name = "a directory",
+         .make = [](const fs::path& dir) { fs::create_directory(dir / "qel.ini"); },
+         .arguments = {"--set", "lagpeak=300"},
+         .status = 255,
+         .errors = "qelini: cannot set qel.ini: Is a directory\n"},
+        {.name = "a FIFO, not waited on",
+         .make = [](const fs::path& dir) { mkfifo((dir / "qel.ini").c_str(), 0644); },
+         .arguments = {"--set", "lagpeak=300"},
+         .status = 255,
+         .errors = "qelini: cannot set qel.ini: it is a FIFO; only a regular file is read\n"},
+        {.name = "a file with two names",
+         .make =
+             [](const fs::path& dir) {
+                 put(dir / "settings", complete_settings);
+                 fs::create_hard_link(dir / "settings", dir / "qel.ini");
+             },
+         .arguments = {"--set", "lagpeak=300"},
+         .status = 255,
+         .errors = "qelini: cannot set qel.ini: it has 2 names (hard links); writing it would change the file under "
+                   "its other names too\n"},
+        {.name = "a file broken off",
+         .make = settings_file(testing::broken_off_settings),
+         .arguments = {"--set", "lagpeak=300"},
+         .status = 1,
+         .errors = "qelini: qel.ini, line 3: !\n"},
+        {.name = "nothing to change",
+         .make = settings_file(complete_settings),
+         .arguments = {"--set", "lagpeak=1000", "--set", "gamemode=2"},
+         .status = 0,
+         .errors = ""},
+        {.name = "a directory in the way of the copy",
+         .make =
+             [](const fs::path& dir) {
+                 put(dir / "qel.ini", complete_settings);
+                 fs::create_directory(dir / "qel.ini.old");
+             },
+         .arguments = {"--set", "lagpeak=300"},
+         .status = 255,
+         .errors = "qelini: cannot set qel.ini: what it holds cannot be kept in qel.ini.old (Is a directory), so it "
+                   "is left as it was; free some space, move what is in the way of qel.ini.old, or keep qel.ini "
+                   "elsewhere and empty it (: > qel.ini) to go on\n"},
+    };
+    for (const RefusalRow& row : rows) {
+        std::map<std::string, Entry> before;
+        std::map<std::string, Entry> after;
+        RunOptions options;
+        options.arguments = row.arguments;
+        options.prepare = [&](const fs::path& dir) {
+            row.make(dir);
+            before = snapshot(dir);
+        };
+        options.inspect = [&](const fs::path& dir) { after = snapshot(dir); };
+        const BinaryRun run = run_binary("", options);
+        EXPECT_EQ(run.status, row.status) << row.name;
+        EXPECT_EQ(run.output, "") << row.name;
+        if (row.errors.ends_with("!\n")) {
+            EXPECT_EQ(run.errors.rfind(row.errors.substr(0, row.errors.size() - 2), 0), 0U) << run.errors;
+            EXPECT_NE(run.errors.find("; nothing is set (qelini --show lists what differs from what a run writes)\n"),
+                      std::string::npos)
+                << run.errors;
+        } else {
+            EXPECT_EQ(run.errors, row.errors) << row.name;
+        }
+        EXPECT_TRUE(after == before) << row.name;
+    }
+}
+
+}  // namespace
+}  // namespace qelini
