@@ -178,5 +178,118 @@ TEST(SetFile, EveryRefusalLeavesTheDirectoryAsItWas) {
     }
 }
 
+struct ChangeRow {
+    const char* name;
+    std::string before;
+    unsigned mode = 0640;
+    std::vector<std::string> arguments;
+    std::string after;
+    std::string output;
+};
+
+const std::string kept_note =
+    "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n";
+
+TEST(SetFile, ChangesTheFileInPlaceAndKeepsItsBytesInTheOldCopy) {
+    const std::string custom = testing::accepted_records + testing::later_records;
+    const ChangeRow rows[] = {
+        {.name = "a later key and a bonus",
+         .before = custom,
+         .arguments = {"--set", "lagpeak=300", "--set", "laghelp_str=0.6"},
+         .after = "pingmax 1000\npingmin 100\nlaghelp_str 0.60\nlaghelp_rst 0.25\nlagpeak 300\nlagtimeout 30\n"
+                  "lagbare 60\nqelsickremove 1\nlagpent 4\nlagsick 1\nqelmanageobservers 1\nlaginvisible 1\n"
+                  "lagverbose 0\nlagslag 1\nlagsuicide 1\nnoqelhelp 0\n",
+         .output = "laghelp_str 0.25 -> 0.60: a high-ping player does at most 1.6 times his normal damage (the "
+                   "answer 1.6, less 1)\nlagpeak 1000 -> 300: a high-ping player gets lag sickness at a ping of 300\n"},
+        {.name = "a preset for custom passes, a file of CR LF lines, named after --",
+         .before = testing::with_crlf(custom),
+         .mode = 0600,
+         .arguments = {"--set", "gamemode=0", "--", "qel.ini"},
+         .after = testing::with_crlf("gamemode 0\n" + testing::later_records),
+         .output = "gamemode (none) -> 0: the preset Normal Mode; what it sets is the add-on's\n"},
+    };
+    for (const ChangeRow& row : rows) {
+        std::map<std::string, Entry> before;
+        std::map<std::string, Entry> after;
+        RunOptions options;
+        options.arguments = row.arguments;
+        options.prepare = [&](const fs::path& dir) {
+            put(dir / "qel.ini", row.before);
+            fs::permissions(dir / "qel.ini", static_cast<fs::perms>(row.mode));
+            before = snapshot(dir);
+        };
+        options.inspect = [&](const fs::path& dir) { after = snapshot(dir); };
+        const BinaryRun run = run_binary("", options);
+        EXPECT_EQ(run.status, 0) << row.name;
+        EXPECT_EQ(run.output, row.output) << row.name;
+        EXPECT_EQ(run.errors, kept_note) << row.name;
+        ASSERT_EQ(after.size(), 2U) << run.files;
+        EXPECT_EQ(after["qel.ini"].bytes, row.after) << row.name;
+        EXPECT_EQ(after["qel.ini"].inode, before["qel.ini"].inode) << row.name;
+        EXPECT_EQ(after["qel.ini"].mode, before["qel.ini"].mode) << row.name;
+        EXPECT_EQ(after["qel.ini.old"].bytes, row.before) << row.name;
+        EXPECT_EQ(after["qel.ini.old"].mode, before["qel.ini"].mode) << row.name;
+    }
+}
+
+TEST(SetFile, AWriteThatFailsNamesTheOldCopy) {
+    // Rejected passes make the file longer than the messages, which the
+    // limit on file sizes cuts too.
+    std::string before;
+    for (int pass = 0; pass < 8; ++pass) {
+        before += "pingmax 500\npingmin 50\nlaghelp_str 0.50\nlaghelp_rst 0.50\n";
+    }
+    before += testing::accepted_records + testing::later_records;
+    RunOptions options;
+    options.arguments = {"--set", "lagpeak=100000"};
+    options.prepare = [&](const fs::path& dir) { put(dir / "qel.ini", before); };
+    options.file_size_limit = static_cast<long>(before.size()) + 1;
+    std::string old;
+    options.inspect = [&](const fs::path& dir) { old = slurp(dir / "qel.ini.old"); };
+    const BinaryRun run = run_binary("", options);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.output, "");
+    EXPECT_EQ(run.errors, kept_note +
+                              "qelini: qel.ini was not written completely: File too large; its settings before are "
+                              "kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n");
+    EXPECT_EQ(old, before);
+}
+
+// What a set wrote reads back as a run's file: --show finds it of a run's
+// shape with the new value, and its answers make it again.
+TEST(SetFile, ShowAndAnswersAgreeWithWhatASetWroteOverGeneratedFiles) {
+    const std::vector<std::pair<std::string, std::string>> sets = {
+        {"lagpeak", "450"}, {"lagtimeout", "40"},   {"gamemode", "1"},    {"qelsickremove", "0"},
+        {"noqelhelp", "1"}, {"laghelp_rst", "0.5"}, {"lagverbose", "-3"}, {"pingmin", "25"},
+    };
+    testing::AnswerStreams streams(32);
+    for (unsigned i = 0; i < 24; ++i) {
+        const std::string written = run_binary(streams.next()).settings;
+        const auto& [key, value] = sets[i % sets.size()];
+        const bool preset = written.rfind("gamemode", 0) == 0;
+        RunOptions options;
+        options.arguments = {"--set", key + "=" + value};
+        options.prepare = [&](const fs::path& dir) { put(dir / "qel.ini", written); };
+        std::string changed;
+        options.inspect = [&](const fs::path& dir) { changed = slurp(dir / "qel.ini"); };
+        const BinaryRun set = run_binary("", options);
+        if (preset && (key == "laghelp_rst" || key == "pingmin")) {
+            EXPECT_EQ(set.status, 2) << written;
+            continue;
+        }
+        ASSERT_EQ(set.status, 0) << written << set.errors;
+        RunOptions from_input;
+        from_input.arguments = {"--show", "-"};
+        const BinaryRun show = run_binary(changed, from_input);
+        EXPECT_EQ(show.status, 0) << changed << show.output;
+        const std::string shown_value = key == "laghelp_rst" ? "0.50" : value;
+        EXPECT_NE(show.output.find(": " + key + " " + shown_value + ": "), std::string::npos) << show.output;
+        from_input.arguments = {"--answers", "-"};
+        const BinaryRun answers = run_binary(changed, from_input);
+        ASSERT_EQ(answers.status, 0) << changed;
+        EXPECT_EQ(run_binary(answers.output).settings, changed) << answers.output;
+    }
+}
+
 }  // namespace
 }  // namespace qelini
