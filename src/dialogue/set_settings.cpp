@@ -156,6 +156,12 @@ int run_set_mode(const CommandLine& line, Console& console) {
     if (stop.status == exit_complete && name == "-") {
         stop = {exit_usage, "--set changes a file in place: standard input cannot be set"};
     }
+    // The copy of the old settings is named beside FILE in the current
+    // directory, as a run's is.
+    if (stop.status == exit_complete && name.find_first_of("/\\") != std::string::npos) {
+        stop = {exit_usage, "--set changes a file of the current directory: " + shown_name(name) +
+                                " is elsewhere (cd there first)"};
+    }
     if (stop.status != exit_complete) {
         console.say(stop.message);
         return stop.status;

@@ -106,6 +106,16 @@ TEST(SetFile, EveryRefusalLeavesTheDirectoryAsItWas) {
          .arguments = {"--set", "lagpeak=300", "-"},
          .status = 2,
          .errors = "qelini: --set changes a file in place: standard input cannot be set\n"},
+        {.name = "a file of another directory",
+         .make =
+             [](const fs::path& dir) {
+                 fs::create_directory(dir / "sub");
+                 put(dir / "sub" / "qel.ini", complete_settings);
+             },
+         .arguments = {"--set", "lagpeak=300", "sub/qel.ini"},
+         .status = 2,
+         .errors = "qelini: --set changes a file of the current directory: sub/qel.ini is elsewhere (cd there "
+                   "first)\n"},
         {.name = "a missing file, not created",
          .make = [](const fs::path&) {},
          .arguments = {"--set", "lagpeak=300"},
