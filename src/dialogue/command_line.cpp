@@ -5,6 +5,7 @@
 
 #include "dialogue/exit_status.hpp"
 #include "dialogue/mode_output.hpp"
+#include "dialogue/set_settings.hpp"
 #include "dialogue/settings_modes.hpp"
 #include "settings/quoted.hpp"
 
@@ -20,6 +21,7 @@ constexpr std::string_view usage =
     "       qelini --show [--json] [FILE]\n"
     "       qelini --answers [FILE]\n"
     "       qelini --diff [OLD [NEW]]\n"
+    "       qelini --set KEY=VALUE [--set KEY=VALUE]... [FILE]\n"
     "\n"
     "Asks one question per setting of the Qel lag-compensation add-on (Qel v0.92\n"
     "and above) and writes the answers to qel.ini in the current directory.\n"
@@ -47,13 +49,21 @@ constexpr std::string_view usage =
     "                    what differs, key by key, with the new value's meaning\n"
     "                    (OLD: qel.ini.old, NEW: qel.ini when left out; - for one)\n"
     "\n"
+    "Changing settings (FILE: qel.ini when left out; -- ends the options):\n"
+    "  --set KEY=VALUE   write FILE again as the dialogue would with the one\n"
+    "                    answer changed, VALUE as it stands in the file\n"
+    "                    (lagtimeout=40, laghelp_str=0.60); the old FILE is kept\n"
+    "                    in FILE.old, and each value changed is printed\n"
+    "\n"
     "Exit status:\n"
-    "  0    done; the same (--diff)\n"
+    "  0    done; the same (--diff); nothing to change (--set)\n"
     "  1    input ended early (the dialogue); not complete or not the shape a\n"
-    "       run writes (--show, --answers); different (--diff); --help or\n"
-    "       --version could not write its text\n"
-    "  2    usage: an unknown or unexpected argument\n"
-    "  3    the output could not be written (--show, --answers, --diff)\n"
+    "       run writes (--show, --answers, --set); different (--diff); --help\n"
+    "       or --version could not write its text\n"
+    "  2    usage: an unknown or unexpected argument, an unknown key, a\n"
+    "       malformed KEY=VALUE, a value that cannot be set, a key given twice\n"
+    "  3    the output could not be written (--show, --answers, --diff, --set's\n"
+    "       change lines)\n"
     "  130, 131, 143\n"
     "       stopped by SIGINT, SIGQUIT, SIGTERM\n"
     "  255  (-1 on Windows) a file refused by the opening's rules, or not read\n"
@@ -70,6 +80,7 @@ constexpr std::string_view version_text = "qelini " QELINI_VERSION "\n" QELINI_C
                                           "There is NO WARRANTY, to the extent permitted by law.\n";
 
 constexpr std::string_view end_of_options = "--";
+constexpr std::string_view set_option = "--set";
 
 std::span<const char* const> arguments_of(int argc, const char* const* argv) {
     return {argv + 1, argc > 1 ? static_cast<std::size_t>(argc - 1) : 0};
@@ -94,6 +105,9 @@ std::optional<Mode> mode_named(std::string_view argument) {
     if (argument == "--diff") {
         return Mode::diff;
     }
+    if (argument == set_option) {
+        return Mode::set;
+    }
     return std::nullopt;
 }
 
@@ -101,7 +115,8 @@ std::optional<Mode> mode_named(std::string_view argument) {
 std::size_t files_read(Mode mode) {
     switch (mode) {
         case Mode::show:
-        case Mode::answers: return 1;
+        case Mode::answers:
+        case Mode::set: return 1;
         case Mode::diff: return 2;
         case Mode::dialogue:
         case Mode::help:
@@ -141,12 +156,28 @@ CommandLine read_command_line(std::span<const char* const> arguments) {
     CommandLine line;
     line.mode = *mode;
     bool options_ended = arguments.front() == end_of_options;
+    // --set's own KEY=VALUE comes first, taken whatever it looks like.
+    std::size_t next = 1;
+    if (line.mode == Mode::set) {
+        if (arguments.size() < 2) {
+            return refused("a KEY=VALUE is missing after", set_option);
+        }
+        line.assignments.push_back(arguments[1]);
+        next = 2;
+    }
     const std::size_t most_files = files_read(line.mode);
     std::size_t files = 0;
     // A mode that takes nothing finds any further argument unexpected; the
-    // modes that read files know no option but --show's --json.
-    for (const std::string_view argument : arguments.subspan(1)) {
-        if (!options_ended && argument == end_of_options) {
+    // modes that read files know no option but --show's --json and --set's
+    // own.
+    for (; next < arguments.size(); ++next) {
+        const std::string_view argument = arguments[next];
+        if (!options_ended && argument == set_option && line.mode == Mode::set) {
+            if (next + 1 == arguments.size()) {
+                return refused("a KEY=VALUE is missing after", set_option);
+            }
+            line.assignments.push_back(arguments[++next]);
+        } else if (!options_ended && argument == end_of_options) {
             options_ended = true;
         } else if (!options_ended && argument == "--json" && line.mode == Mode::show) {
             if (line.json) {
@@ -181,6 +212,7 @@ int answer_arguments(int argc, const char* const* argv, Console& console) {
         case Mode::show:
         case Mode::answers:
         case Mode::diff: return run_settings_mode(line, console);
+        case Mode::set: return run_set_mode(line, console);
         case Mode::version:
             return show_output(console, version_text, "version") ? exit_complete : exit_help_not_written;
         case Mode::help:

@@ -136,10 +136,21 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::
             say(read.problem.kind == os::FileProblem::Kind::too_large ? Found::grew_while_read : Found::unreadable);
         return kept;
     }
-    const bool complete = is_complete(read.bytes);
+    return keep_read_settings(opened, directory, read.bytes);
+}
+
+KeptSettings keep_read_settings(const os::OpenedSettingsFile& opened, const std::string& directory,
+                                const std::string& bytes) {
+    KeptSettings kept;
+    OldSettingsFinding finding{.kind = Found::no_earlier_file, .name = opened.name, .directory = directory};
+    const auto say = [&](Found kind) {
+        finding.kind = kind;
+        return old_settings_text(finding);
+    };
+    const bool complete = is_complete(bytes);
     finding.target = complete ? old_settings_name(opened.name) : partial_settings_name(opened.name);
     TemporaryCopy copy;
-    int error = make(opened.directory, finding.target, read.bytes, opened.facts, copy);
+    int error = make(opened.directory, finding.target, bytes, opened.facts, copy);
     if (error == 0) {
         error = commit(opened.directory, copy, finding.target);
     }

@@ -34,4 +34,10 @@ struct KeptSettings {
 // `directory` is the directory as the messages name it.
 KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::string& directory);
 
+// The same for `bytes`, what the opened settings file was read to hold: the
+// copy is made of them, so that a caller that makes the new file from the
+// same bytes keeps exactly what it changed.
+KeptSettings keep_read_settings(const os::OpenedSettingsFile& opened, const std::string& directory,
+                                const std::string& bytes);
+
 }  // namespace qelini

@@ -63,6 +63,15 @@ TEST(CommandLine, ReadsTheModeAndItsFileOrNamesTheArgumentItRefuses) {
          .complaint = "unexpected argument",
          .argument = "-",
          .reason = "standard input can be only one of the two files"},
+        {.arguments = {"--set", "lagpeak=1"}, .mode = Mode::set},
+        {.arguments = {"--set", "-x", "--set", "--", "f"}, .mode = Mode::set, .file = "f"},
+        {.arguments = {"--set", "a=1", "f", "--set", "b=2"}, .mode = Mode::set, .file = "f"},
+        {.arguments = {"--set", "a=1", "--", "--set"}, .mode = Mode::set, .file = "--set"},
+        {.arguments = {"--set"}, .complaint = "a KEY=VALUE is missing after", .argument = "--set"},
+        {.arguments = {"--set", "a=1", "--set"}, .complaint = "a KEY=VALUE is missing after", .argument = "--set"},
+        {.arguments = {"--set", "a=1", "-x"}, .complaint = "unknown argument", .argument = "-x"},
+        {.arguments = {"--set", "a=1", "f", "g"}, .complaint = "unexpected argument", .argument = "g"},
+        {.arguments = {"--show", "--set", "a=1"}, .complaint = "unknown argument", .argument = "--set"},
     };
     for (const Row& row : rows) {
         std::string shown;
@@ -81,6 +90,14 @@ TEST(CommandLine, ReadsTheModeAndItsFileOrNamesTheArgumentItRefuses) {
             EXPECT_EQ(line.json, row.json) << shown;
         }
     }
+}
+
+TEST(CommandLine, TakesEachSetsKeyValueAsGivenAndInOrder) {
+    const std::vector<const char*> arguments = {"--set", "-x", "f", "--set", "--", "--set", "a=b=c"};
+    const CommandLine line = read_command_line(arguments);
+    ASSERT_TRUE(line.complaint.empty());
+    EXPECT_EQ(line.assignments, (std::vector<std::string_view>{"-x", "--", "a=b=c"}));
+    EXPECT_EQ(std::string(line.file), "f");
 }
 
 }  // namespace

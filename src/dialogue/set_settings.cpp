@@ -1,0 +1,198 @@
+#include "dialogue/set_settings.hpp"
+
+#include <string>
+#include <vector>
+
+#include "dialogue/change_lines.hpp"
+#include "dialogue/exit_status.hpp"
+#include "dialogue/mode_output.hpp"
+#include "dialogue/settings_with_changes.hpp"
+#include "settings/directory_shown.hpp"
+#include "settings/old_settings.hpp"
+#include "settings/problem_text.hpp"
+#include "settings/quoted.hpp"
+#include "settings/settings_file.hpp"
+#include "settings/settings_text.hpp"
+#include "system/descriptors.hpp"
+#include "system/signals.hpp"
+
+namespace qelini {
+namespace {
+
+constexpr int exit_not_run_shape = 1;
+
+// A set that cannot go on: the reason, said on one line, and the status.
+struct Stop {
+    int status = exit_complete;
+    std::string message;
+};
+
+std::string all_keys() {
+    std::string names;
+    for (const KeyRow& row : keys_table) {
+        names.append(names.empty() ? "" : ", ").append(row.name);
+    }
+    return names;
+}
+
+// The values of the command line, each checked before anything is opened.
+std::vector<SettingChange> changes_asked(const CommandLine& line, Stop& stop) {
+    std::vector<SettingChange> changes;
+    for (const std::string_view assignment : line.assignments) {
+        const std::size_t equals = assignment.find('=');
+        if (equals == std::string_view::npos || equals == 0) {
+            stop = {exit_usage, "--set takes KEY=VALUE, not " + quoted(assignment, '\'')};
+            return {};
+        }
+        const std::string_view key = assignment.substr(0, equals);
+        const KeyRow* row = find_key(key);
+        if (row == nullptr) {
+            stop = {exit_usage, "--set: no key is called " + quoted(key, '\'') + "; the keys are " + all_keys()};
+            return {};
+        }
+        for (const SettingChange& earlier : changes) {
+            if (earlier.row == row) {
+                stop = {exit_usage, "--set: " + std::string(key) + " is given twice"};
+                return {};
+            }
+        }
+        ValueToSet set = value_to_set(*row, assignment.substr(equals + 1));
+        if (!set.taken()) {
+            stop = {exit_usage, set.refusal};
+            return {};
+        }
+        changes.push_back({.row = row, .set = std::move(set)});
+    }
+    return changes;
+}
+
+// The new file for `bytes`, or why there is none.
+ChangedSettings planned(const std::string& bytes, const std::vector<SettingChange>& changes, const std::string& called,
+                        Stop& stop) {
+    ChangedSettings changed = settings_with_changes(bytes, changes);
+    switch (changed.outcome) {
+        case ChangedSettings::Outcome::changed:
+        case ChangedSettings::Outcome::unchanged: break;
+        case ChangedSettings::Outcome::not_run_shape:
+            stop = {exit_not_run_shape, called + ", line " + std::to_string(changed.line) + ": " + changed.reason +
+                                            "; nothing is set (qelini --show lists what differs from what a run "
+                                            "writes)"};
+            break;
+        case ChangedSettings::Outcome::no_custom_pass:
+            stop = {exit_usage, "cannot set " + std::string(changed.key) + ": " + called +
+                                    " holds a preset game mode and no custom pass; the dialogue (qelini) enters "
+                                    "your own values"};
+            break;
+        case ChangedSettings::Outcome::not_written:
+            stop = {exit_settings_failed, "the new settings for " + called + " could not be made: " + changed.reason};
+            break;
+    }
+    return changed;
+}
+
+// FILE opened by the rules of a run, read once, kept in FILE.old, then
+// emptied in place and written with one write.
+ChangedSettings change_file(const std::string& name, const std::vector<SettingChange>& changes,
+                            std::vector<std::string>& notes, Stop& stop) {
+    const std::string called = shown_name(name);
+    const std::string directory = current_directory_shown();
+    const auto refuse = [&](const std::string& why) {
+        stop = {exit_settings_failed, "cannot set " + called + ": " + why};
+    };
+    os::set_stop_line("qelini: stopped before " + called + " in " + directory + " was changed; it is as it was\n");
+    os::OpenedSettingsFile opened = os::open_settings_file(name);
+    if (opened.problem) {
+        refuse(problem_text(opened.problem, name));
+        return {};
+    }
+    if (opened.created || !opened.facts.regular) {
+        // It was a regular file when it was read before the opening.
+        os::remove_created_settings_file(opened);
+        refuse(opened.created ? "it was removed meanwhile; nothing is set" : "it is no longer a regular file");
+        return {};
+    }
+    const os::ReadOutcome read = read_opened_settings_file(opened);
+    if (!read.read) {
+        refuse(problem_text(read.problem, name));
+        return {};
+    }
+    ChangedSettings changed = planned(read.bytes, changes, called, stop);
+    if (stop.status != exit_complete || changed.outcome == ChangedSettings::Outcome::unchanged) {
+        return changed;
+    }
+    KeptSettings kept = keep_read_settings(opened, directory, read.bytes);
+    if (!kept.refusal.empty()) {
+        refuse(kept.refusal);
+        return {};
+    }
+    notes = std::move(kept.notes);
+    os::set_stop_line("qelini: stopped; " + kept.whereabouts + "\n");
+    const std::string old = old_settings_name(name);
+    int error = os::empty_settings_file(opened);
+    if (error == 0) {
+        error = os::write_all(opened.file.get(), changed.text.data(), changed.text.size());
+    }
+    const os::FileProblem lost = error == 0 ? os::check_still_named(opened.file.get(), name) : os::FileProblem{};
+    const int closed = os::close_descriptor(opened.file.release());
+    if (error == 0) {
+        error = closed;
+    }
+    if (error != 0 || lost) {
+        stop = {exit_settings_failed, called + " was not written completely: " +
+                                          (error != 0 ? os::error_text(error) : problem_text(lost, name)) +
+                                          "; its settings before are kept in " + shown_name(old) + " (mv " +
+                                          shown_name(old) + " " + called + " brings them back)"};
+        return {};
+    }
+    return changed;
+}
+
+}  // namespace
+
+int run_set_mode(const CommandLine& line, Console& console) {
+    Stop stop;
+    const std::vector<SettingChange> changes = changes_asked(line, stop);
+    const std::string name = line.file != nullptr ? line.file : SettingsFile::file_name;
+    if (stop.status == exit_complete && name == "-") {
+        stop = {exit_usage, "--set changes a file in place: standard input cannot be set"};
+    }
+    // The copy of the old settings is named beside FILE in the current
+    // directory, as a run's is.
+    if (stop.status == exit_complete && name.find_first_of("/\\") != std::string::npos) {
+        stop = {exit_usage, "--set changes a file of the current directory: " + shown_name(name) +
+                                " is elsewhere (cd there first)"};
+    }
+    if (stop.status != exit_complete) {
+        console.say(stop.message);
+        return stop.status;
+    }
+    // Read for reading only first: a missing FILE, or one that is no regular
+    // file, is refused before anything is opened for writing, and so is a
+    // file that needs no change or cannot be changed.
+    const std::string called = shown_name(name);
+    const os::ReadOutcome before = read_settings_file(name.c_str());
+    if (!before.read) {
+        console.say("cannot set " + called + ": " + problem_text(before.problem, name));
+        return exit_settings_failed;
+    }
+    if (planned(before.bytes, changes, called, stop).outcome == ChangedSettings::Outcome::unchanged ||
+        stop.status != exit_complete) {
+        if (!stop.message.empty()) {
+            console.say(stop.message);
+        }
+        return stop.status;
+    }
+    os::prepare_signals();
+    std::vector<std::string> notes;
+    const ChangedSettings changed = change_file(name, changes, notes, stop);
+    for (const std::string& note : notes) {
+        console.say(note);
+    }
+    if (stop.status != exit_complete) {
+        console.say(stop.message);
+        return stop.status;
+    }
+    return show_output(console, change_lines(changed), "changed settings") ? exit_complete : exit_output_not_written;
+}
+
+}  // namespace qelini
