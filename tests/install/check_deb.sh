@@ -78,7 +78,7 @@ for answers in normal expert tournament custom; do
 done
 # The package stands alone: the admin's guide, which the manual page names.
 [ -f /usr/share/doc/qelini/README.md.gz ] || fail "no /usr/share/doc/qelini/README.md.gz"
-zcmp /usr/share/doc/qelini/README.md.gz "$root/README.md" >/dev/null || fail "the packaged README is not the tree's"
+zcmp /usr/share/doc/qelini/README.md.gz "$packages/qelini/README.md" >/dev/null || fail "the packaged README is not the tree's"
 man -l /usr/share/man/man1/qelini.1.gz 2>/dev/null | grep -q '/usr/share/doc/qelini/README.md.gz' ||
   fail "the manual page does not name the packaged README"
 mkdir "$work/run"
