@@ -25,7 +25,8 @@ constexpr std::string_view usage =
     "\n"
     "Asks one question per setting of the Qel lag-compensation add-on (Qel v0.92\n"
     "and above) and writes the answers to qel.ini in the current directory.\n"
-    "An existing qel.ini there is emptied at once, before the first question.\n"
+    "An existing qel.ini there is kept first (complete settings in qel.ini.old,\n"
+    "anything else in qel.ini.partial), then emptied, before the first question.\n"
     "\n"
     "The answers can come from a file or a pipe instead of the keyboard, one\n"
     "word each, in the order of the questions:\n"
@@ -69,7 +70,9 @@ constexpr std::string_view usage =
     "  255  (-1 on Windows) a file refused by the opening's rules, or not read\n"
     "       or written\n"
     "A reader that goes away (qelini --show | head) ends a reading mode\n"
-    "silently, by SIGPIPE.\n";
+    "silently, by SIGPIPE.\n"
+    "\n"
+    "The answers in order, every message and what to do: man qelini\n";
 
 // The GNU form: name and version, copyright, licence, no warranty.
 constexpr std::string_view version_text = "qelini " QELINI_VERSION "\n" QELINI_COPYRIGHT

@@ -4,7 +4,7 @@
 # and each .deb (but initial-upload-closes-no-bugs: there is no bug to close);
 # the packaged program is hardened; the -dbgsym package holds its debug
 # symbols under its build ID. Installed with dpkg, qelini runs from PATH with
-# its manual page and example answer files in place, the autopkgtest passes
+# its manual page, README and example answer files in place, the autopkgtest passes
 # on it (the null runner: on this machine), and once removed nothing is
 # left. An already installed qelini is saved first (dpkg-repack) and put
 # back, so the machine ends as it was. Needs root, dpkg, lintian and
@@ -76,6 +76,11 @@ file -b /usr/bin/qelini | grep -q 'dynamically linked' || fail "the packaged qel
 for answers in normal expert tournament custom; do
   [ -f /usr/share/doc/qelini/examples/$answers.answers ] || fail "examples/$answers.answers missing"
 done
+# The package stands alone: the admin's guide, which the manual page names.
+[ -f /usr/share/doc/qelini/README.md.gz ] || fail "no /usr/share/doc/qelini/README.md.gz"
+zcmp /usr/share/doc/qelini/README.md.gz "$packages/qelini/README.md" >/dev/null || fail "the packaged README is not the tree's"
+man -l /usr/share/man/man1/qelini.1.gz 2>/dev/null | grep -q '/usr/share/doc/qelini/README.md.gz' ||
+  fail "the manual page does not name the packaged README"
 mkdir "$work/run"
 (cd "$work/run" && qelini </usr/share/doc/qelini/examples/expert.answers >/dev/null) || fail "installed qelini exited $?"
 cmp -s "$work/run/qel.ini" "$root/tests/e2e/cases/example_expert/expected_qel.ini" || fail "qel.ini differs"

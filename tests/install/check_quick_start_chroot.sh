@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Runs both Quick start commands as printed on a fresh Debian of another
-# release: debootstrap makes it in a temporary folder (from the same mirror as
-# apt), the source tree of HEAD is unpacked in /root/qelini inside it, and
-# check_quick_start.sh runs there as root. Needs root and debootstrap; exits 77
+# Runs the Quick start commands as printed, one after another in one shell, on
+# a fresh Debian of another release: debootstrap makes it in a temporary
+# folder (from the same mirror as apt), the source tree of HEAD is unpacked in
+# /root/qelini inside it, and check_quick_start.sh all runs there as root. Needs root and debootstrap; exits 77
 # (skipped) without them.
 #
 #   tests/install/check_quick_start_chroot.sh SUITE    (for example trixie)
@@ -36,6 +36,6 @@ mkdir "$system/root/qelini"
 git -C "$root" archive HEAD | tar -x -C "$system/root/qelini"
 echo "Debian $(cat "$system/etc/debian_version") ($suite), fresh from debootstrap"
 chroot "$system" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root \
-  bash -c 'cd /root/qelini && tests/install/check_quick_start.sh trial && tests/install/check_quick_start.sh tests' \
+  bash -c 'cd /root/qelini && tests/install/check_quick_start.sh all' \
   >"$system/root/quick_start.log" 2>&1 || { tail -n 40 "$system/root/quick_start.log"; exit 1; }
 grep -E '^(running:|built, said so|100% tests passed)' "$system/root/quick_start.log"

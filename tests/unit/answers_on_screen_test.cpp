@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "dialogue/exit_status.hpp"
 #include "memory_console.hpp"
 
 namespace qelini {
