@@ -85,6 +85,9 @@ std::optional<Mode> mode_named(std::string_view argument) {
     if (argument == "--version") {
         return Mode::version;
     }
+    if (argument == "--check") {
+        return Mode::check;
+    }
     if (argument == "--show") {
         return Mode::show;
     }
@@ -104,6 +107,7 @@ std::size_t files_read(Mode mode) {
         case Mode::answers: return 1;
         case Mode::diff: return 2;
         case Mode::dialogue:
+        case Mode::check:
         case Mode::help:
         case Mode::version: break;
     }
@@ -122,9 +126,16 @@ CommandLine refused(std::string_view complaint, std::string_view argument, std::
     return line;
 }
 
-int refuse(Console& console, const CommandLine& line) {
+// `first`: the first argument. A name there that is no option is most likely
+// a file of answers, which the dialogue reads from standard input instead.
+int refuse(Console& console, const CommandLine& line, std::string_view first) {
     const std::string reason = line.reason.empty() ? "" : " (" + std::string(line.reason) + ")";
-    console.say(std::string(line.complaint) + " " + quoted(line.argument, '\'') + reason + "\nTry 'qelini --help'.");
+    const bool answers_named = line.argument.data() == first.data() && !is_option(first) && first != "-";
+    console.say(std::string(line.complaint) + " " + quoted(line.argument, '\'') + reason +
+                (answers_named ? "\nqelini: the dialogue reads its answers from standard input, not from a file "
+                                 "named as an argument: qelini < FILE"
+                               : "") +
+                "\nTry 'qelini --help'.");
     return exit_usage;
 }
 
@@ -172,10 +183,15 @@ bool starts_dialogue(int argc, const char* const* argv) {
     return line.mode == Mode::dialogue && line.complaint.empty();
 }
 
+bool starts_check(int argc, const char* const* argv) {
+    const CommandLine line = read_command_line(arguments_of(argc, argv));
+    return line.mode == Mode::check && line.complaint.empty();
+}
+
 int answer_arguments(int argc, const char* const* argv, Console& console) {
     const CommandLine line = read_command_line(arguments_of(argc, argv));
     if (!line.complaint.empty()) {
-        return refuse(console, line);
+        return refuse(console, line, argc > 1 ? argv[1] : "");
     }
     switch (line.mode) {
         case Mode::show:
@@ -184,6 +200,7 @@ int answer_arguments(int argc, const char* const* argv, Console& console) {
         case Mode::version:
             return show_output(console, version_text, "version") ? exit_complete : exit_help_not_written;
         case Mode::help:
+        case Mode::check:
         case Mode::dialogue: break;
     }
     return show_output(console, usage, "help") ? exit_complete : exit_help_not_written;

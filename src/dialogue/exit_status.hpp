@@ -7,12 +7,13 @@ namespace qelini {
 enum ExitStatus : int {
     exit_complete = 0,            // every question answered, qel.ini written; a reading mode done
     exit_same = 0,                // --diff: the two files hold the same settings
-    exit_input_ended = 1,         // input ended early; qel.ini holds the answers given
+    exit_input_ended = 1,         // input ended early; qel.ini holds the answers given (--check: would)
     exit_not_run_shape = 1,       // --show, --answers: not complete, or not the shape a run writes
     exit_different = 1,           // --diff: the settings differ
     exit_help_not_written = 1,    // --help or --version could not write its text
     exit_usage = 2,               // an unknown command-line argument; nothing was done
-    exit_output_not_written = 3,  // what a reading mode shows could not be written
+    exit_output_not_written = 3,  // what a reading mode or --check shows could not be written
+    exit_answers_noted = 4,       // --check: the answers are complete, and at least one was noted
     // A file refused, or not read or written; what the file's close reports
     // on failure. Returned from main it shows as -1 where statuses are
     // integers (ERRORLEVEL on Windows) and as 255 where they are bytes.
