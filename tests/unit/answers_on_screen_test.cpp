@@ -46,13 +46,13 @@ TEST(AnswersOnScreen, ATerminalIsShownEveryByteOutsidePrintableAsciiEscapedAndTo
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         testing::MemoryConsole terminal("", true);
-        EXPECT_EQ(print_answers(terminal.console, row.answers), exit_complete);
+        EXPECT_TRUE(print_answers(terminal.console, row.answers)) << "written";
         terminal.console.flush();
         EXPECT_EQ(terminal.output.text, row.on_terminal);
         EXPECT_EQ(terminal.errors.text, row.errors);
 
         testing::MemoryConsole file;
-        EXPECT_EQ(print_answers(file.console, row.answers), exit_complete);
+        EXPECT_TRUE(print_answers(file.console, row.answers)) << "written";
         file.console.flush();
         EXPECT_EQ(file.output.text, row.answers) << "into a file, every byte as it is";
         EXPECT_EQ(file.errors.text, "");
