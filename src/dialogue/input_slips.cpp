@@ -1,5 +1,6 @@
 #include "dialogue/input_slips.hpp"
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
