@@ -1,5 +1,6 @@
 #include <string>
 
+#include "dialogue/check_answers.hpp"
 #include "dialogue/command_line.hpp"
 #include "dialogue/console.hpp"
 #include "dialogue/driver.hpp"
@@ -13,6 +14,9 @@ int main(int argc, char** argv) {
     qelini::DescriptorSource input(qelini::os::standard_input);
     qelini::DescriptorSink output(qelini::os::standard_output);
     qelini::DescriptorSink errors(qelini::os::standard_error);
+    if (qelini::starts_check(argc, argv)) {
+        return qelini::check_answers(input, output, errors);
+    }
     const bool dialogue = qelini::starts_dialogue(argc, argv);
     // Only the modes that print a file's values need to know; the dialogue
     // makes no call to find out.

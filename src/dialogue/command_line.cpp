@@ -18,6 +18,7 @@ namespace {
 
 constexpr std::string_view usage =
     "Usage: qelini [--help | --version]\n"
+    "       qelini --check\n"
     "       qelini --show [--json] [FILE]\n"
     "       qelini --answers [FILE]\n"
     "       qelini --diff [OLD [NEW]]\n"
@@ -38,6 +39,12 @@ constexpr std::string_view usage =
     "  --version      show the version and exit\n"
     "  --             end of the options\n"
     "\n"
+    "Trying answers (nothing is opened or written):\n"
+    "  --check           read the answers from standard input as a run does and\n"
+    "                    print the qel.ini it would write; only the notes on the\n"
+    "                    answers go to standard error:\n"
+    "                    qelini --check < a > /dev/null && qelini < a\n"
+    "\n"
     "Reading settings back (FILE: qel.ini when left out, - for standard input;\n"
     "nothing is written, and -- ends the options):\n"
     "  --show [FILE]     say what each line means, and whether a complete run\n"
@@ -57,14 +64,16 @@ constexpr std::string_view usage =
     "                    in FILE.old, and each value changed is printed\n"
     "\n"
     "Exit status:\n"
-    "  0    done; the same (--diff); nothing to change (--set)\n"
-    "  1    input ended early (the dialogue); not complete or not the shape a\n"
-    "       run writes (--show, --answers, --set); different (--diff); --help\n"
-    "       or --version could not write its text\n"
+    "  0    done; the same (--diff); nothing to change (--set); clean answers\n"
+    "       (--check)\n"
+    "  1    input ended early (the dialogue, --check); not complete or not the\n"
+    "       shape a run writes (--show, --answers, --set); different (--diff);\n"
+    "       --help or --version could not write its text\n"
     "  2    usage: an unknown or unexpected argument, an unknown key, a\n"
     "       malformed KEY=VALUE, a value that cannot be set, a key given twice\n"
-    "  3    the output could not be written (--show, --answers, --diff, --set's\n"
-    "       change lines)\n"
+    "  3    the output could not be written (--check, --show, --answers,\n"
+    "       --diff, --set's change lines)\n"
+    "  4    complete answers with at least one note on them (--check)\n"
     "  130, 131, 143\n"
     "       stopped by SIGINT, SIGQUIT, SIGTERM\n"
     "  255  (-1 on Windows) a file refused by the opening's rules, or not read\n"
@@ -99,6 +108,9 @@ std::optional<Mode> mode_named(std::string_view argument) {
     if (argument == "--version") {
         return Mode::version;
     }
+    if (argument == "--check") {
+        return Mode::check;
+    }
     if (argument == "--show") {
         return Mode::show;
     }
@@ -122,6 +134,7 @@ std::size_t files_read(Mode mode) {
         case Mode::set: return 1;
         case Mode::diff: return 2;
         case Mode::dialogue:
+        case Mode::check:
         case Mode::help:
         case Mode::version: break;
     }
@@ -140,9 +153,16 @@ CommandLine refused(std::string_view complaint, std::string_view argument, std::
     return line;
 }
 
-int refuse(Console& console, const CommandLine& line) {
+// `first`: the first argument. A name there that is no option is most likely
+// a file of answers, which the dialogue reads from standard input instead.
+int refuse(Console& console, const CommandLine& line, std::string_view first) {
     const std::string reason = line.reason.empty() ? "" : " (" + std::string(line.reason) + ")";
-    console.say(std::string(line.complaint) + " " + quoted(line.argument, '\'') + reason + "\nTry 'qelini --help'.");
+    const bool answers_named = line.argument.data() == first.data() && !is_option(first) && first != "-";
+    console.say(std::string(line.complaint) + " " + quoted(line.argument, '\'') + reason +
+                (answers_named ? "\nqelini: the dialogue reads its answers from standard input, not from a file "
+                                 "named as an argument: qelini < FILE"
+                               : "") +
+                "\nTry 'qelini --help'.");
     return exit_usage;
 }
 
@@ -206,10 +226,15 @@ bool starts_dialogue(int argc, const char* const* argv) {
     return line.mode == Mode::dialogue && line.complaint.empty();
 }
 
+bool starts_check(int argc, const char* const* argv) {
+    const CommandLine line = read_command_line(arguments_of(argc, argv));
+    return line.mode == Mode::check && line.complaint.empty();
+}
+
 int answer_arguments(int argc, const char* const* argv, Console& console) {
     const CommandLine line = read_command_line(arguments_of(argc, argv));
     if (!line.complaint.empty()) {
-        return refuse(console, line);
+        return refuse(console, line, argc > 1 ? argv[1] : "");
     }
     switch (line.mode) {
         case Mode::show:
@@ -219,6 +244,7 @@ int answer_arguments(int argc, const char* const* argv, Console& console) {
         case Mode::version:
             return show_output(console, version_text, "version") ? exit_complete : exit_help_not_written;
         case Mode::help:
+        case Mode::check:
         case Mode::dialogue: break;
     }
     return show_output(console, usage, "help") ? exit_complete : exit_help_not_written;

@@ -9,7 +9,7 @@
 namespace qelini {
 
 // What the command line asks for.
-enum class Mode { dialogue, help, version, show, answers, diff, set };
+enum class Mode { dialogue, check, help, version, show, answers, diff, set };
 
 // A command line read by the one parser every mode goes through. The first
 // argument names the mode ("--" alone: the dialogue, its options ended);
@@ -36,6 +36,10 @@ CommandLine read_command_line(std::span<const char* const> arguments);
 // Whether the command line asks for the dialogue: no arguments, or "--"
 // alone (it ends the options, and none was given).
 bool starts_dialogue(int argc, const char* const* argv);
+
+// Whether the command line asks for --check: the dialogue on standard input
+// with its console text dropped and the records on standard output.
+bool starts_check(int argc, const char* const* argv);
 
 // Answers a command line that does not start the dialogue: --help and -h
 // show the usage (status 0), --version the version, copyright and licence

@@ -14,6 +14,7 @@ namespace qelini {
 // `reason` says why the input ended early when it failed, else is empty.
 struct InputEnded {
     std::string reason;
+    std::uint64_t nul_at = 0;  // the NUL byte that ended it, counted from 1; 0 for any other end
 };
 
 // The console: text to standard output, answers from standard input, and the

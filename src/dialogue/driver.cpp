@@ -5,6 +5,7 @@
 #include "dialogue/custom_pass.hpp"
 #include "dialogue/exit_status.hpp"
 #include "dialogue/input_limits.hpp"
+#include "dialogue/input_slips.hpp"
 #include "dialogue/later_questions.hpp"
 #include "dialogue/left_over.hpp"
 #include "settings/limits.hpp"
@@ -50,6 +51,7 @@ bool ask_game_mode(DialogueState& state) {
     const bool preset = choice >= '0' && choice <= '2';
     note_single_character(state, "the game-mode menu", choice, preset ? later_keys.front() : custom_pass_keys.front(),
                           preset ? NextScreen::follows : NextScreen::cleared);  // own values begin on a cleared screen
+    note_slips_at_first_answer(state, choice, preset ? NextScreen::follows : NextScreen::cleared);
     if (!preset) {
         return false;
     }
@@ -88,6 +90,7 @@ int run_dialogue_and_close(Console& console, const SettingsDestination& destinat
     } catch (const InputEnded& ended) {
         // Put the shell prompt on a line of its own.
         end_line(console);
+        note_slip_at_nul(state, ended);
         console.say("input ended before the dialogue was complete" +
                     (ended.reason.empty() ? "" : " (" + ended.reason + ")") +
                     "; qel.ini holds only the answers given so far" + (whereabouts.empty() ? "" : "; " + whereabouts));

@@ -8,7 +8,8 @@
 namespace qelini {
 
 InputEnded nul_byte_reached(std::uint64_t position) {
-    return {"standard input holds a NUL byte at byte " + std::to_string(position) + ", which no answer holds"};
+    return {"standard input holds a NUL byte at byte " + std::to_string(position) + ", which no answer holds",
+            position};
 }
 
 InputEnded answer_runs_on(std::uint64_t position) {

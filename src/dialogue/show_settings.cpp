@@ -1,5 +1,8 @@
 #include "dialogue/show_settings.hpp"
 
+#include <vector>
+
+#include "settings/complete_settings.hpp"
 #include "settings/line_meanings.hpp"
 #include "settings/quoted.hpp"
 #include "settings/settings_reader.hpp"
@@ -34,26 +37,62 @@ std::string pass_heading(const SettingsReading& reading, std::size_t pass) {
     return heading + ":\n";
 }
 
-std::string verdict(const SettingsReading& reading) {
-    std::string text = reading.complete() ? "Verdict: complete" : "Verdict: not complete (no ";
-    if (!reading.complete()) {
-        for (std::size_t i = 0; i < reading.missing.size(); ++i) {
-            text += (i == 0 ? "" : ", ") + std::string(reading.missing[i]);
+// The lines whose values the meanings mark as not what their questions ask
+// for, said in one clause; empty when there are none.
+std::string marked_values(const SettingsReading& reading) {
+    std::vector<std::size_t> marked;
+    for (const SettingsLine& line : reading.lines) {
+        if (line_value_marked(line)) {
+            marked.push_back(line.number);
         }
-        text += ")";
     }
+    if (marked.empty()) {
+        return "";
+    }
+    constexpr std::size_t most_named = 20;
+    std::string clause = marked.size() == 1 ? "1 value is marked as not what its question asks for (line "
+                                            : std::to_string(marked.size()) +
+                                                  " values are marked as not what their questions ask for (lines ";
+    for (std::size_t i = 0; i < marked.size() && i < most_named; ++i) {
+        clause += (i == 0 ? "" : ", ") + std::to_string(marked[i]);
+    }
+    if (marked.size() > most_named) {
+        clause += " and " + std::to_string(marked.size() - most_named) + " more";
+    }
+    return clause + ")";
+}
+
+std::string verdict(const SettingsReading& reading, std::string_view text) {
+    std::string said = reading.complete() ? "Verdict: complete" : "Verdict: not complete (";
+    if (!reading.complete()) {
+        // The keys no line begins with, named together; then why each other
+        // one's line is not a whole record.
+        std::string absent;
+        std::string broken;
+        for (const std::string_view key : reading.missing) {
+            const std::string reason = missing_key_reason(text, key);
+            if (reason == "no " + std::string(key)) {
+                absent += (absent.empty() ? "no " : ", ") + std::string(key);
+            } else {
+                broken += "; " + reason;
+            }
+        }
+        said += (absent.empty() ? broken.substr(2) : absent + broken) + ")";
+    }
+    const std::string marked = marked_values(reading);
     if (reading.run_shape()) {
-        return text + ", and the shape a run writes: qelini --answers gives the answers that make it again.\n";
+        return said + ", and the shape a run writes: qelini --answers gives the answers that make it again" +
+               (marked.empty() ? "" : "; but " + marked) + ".\n";
     }
-    text += "; not the shape a run writes:\n";
+    said += (marked.empty() ? "" : "; " + marked) + "; not the shape a run writes:\n";
     constexpr std::size_t most_listed = 50;
     for (std::size_t i = 0; i < reading.breaks.size() && i < most_listed; ++i) {
-        text += "  line " + std::to_string(reading.breaks[i].line) + ": " + reading.breaks[i].reason + "\n";
+        said += "  line " + std::to_string(reading.breaks[i].line) + ": " + reading.breaks[i].reason + "\n";
     }
     if (reading.breaks.size() > most_listed) {
-        text += "  and " + std::to_string(reading.breaks.size() - most_listed) + " more lines\n";
+        said += "  and " + std::to_string(reading.breaks.size() - most_listed) + " more lines\n";
     }
-    return text;
+    return said;
 }
 
 }  // namespace
@@ -75,7 +114,7 @@ ShownSettings show_settings(std::string_view text, std::string_view name) {
         result.text += "line " + std::to_string(line.number) + ": " + shown_line(line.text) + ": " +
                        line_meaning(line, frozen) + "\n";
     }
-    result.text += verdict(reading);
+    result.text += verdict(reading, text);
     result.run_shape = reading.run_shape();
     return result;
 }

@@ -55,6 +55,24 @@ std::vector<std::string_view> missing_keys(std::string_view text) {
     return missing;
 }
 
+std::string missing_key_reason(std::string_view text, std::string_view key) {
+    const std::string name(key);
+    std::string reason = "no " + name;
+    for (const SettingsLine& line : split_lines(text)) {
+        if (line.key != key) {
+            continue;
+        }
+        if (std::all_of(line.value.begin(), line.value.end(), [](char c) { return is_blank(c); })) {
+            reason = name + " has no value";
+        } else if (line.after_key != ' ' && line.after_key != '\t') {
+            reason = "no space or tab after " + name;
+        } else if (line.end == LineEnd::none) {
+            reason = name + "'s line has no line end";
+        }
+    }
+    return reason;
+}
+
 bool is_complete(std::string_view text) { return missing_keys(text).empty(); }
 
 }  // namespace qelini

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,5 +27,10 @@ bool is_complete(std::string_view text);
 // The keys above that the completeness rule finds no line for, in their
 // order.
 std::vector<std::string_view> missing_keys(std::string_view text);
+
+// Why the rule finds no line for `key` in `text`, in the admin's words: "no
+// KEY" when no line begins with it, else what keeps the last such line from
+// being a whole record (no value, no blank after the key, no line end).
+std::string missing_key_reason(std::string_view text, std::string_view key);
 
 }  // namespace qelini

@@ -26,4 +26,8 @@ std::string line_meaning(const SettingsLine& line, FrozenClients frozen) {
     return record_meaning(line.key, line.value, frozen);
 }
 
+bool line_value_marked(const SettingsLine& line) {
+    return !line.text.empty() && line.separated() && value_is_marked(line.key, line.value);
+}
+
 }  // namespace qelini

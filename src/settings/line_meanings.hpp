@@ -17,4 +17,8 @@ FrozenClients frozen_clients_of(const SettingsReading& reading);
 // (an empty line, a key without a value, no space after the key).
 std::string line_meaning(const SettingsLine& line, FrozenClients frozen);
 
+// Whether line_meaning marks the line's value as not what its question asks
+// for.
+bool line_value_marked(const SettingsLine& line);
+
 }  // namespace qelini

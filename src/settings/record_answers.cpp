@@ -271,7 +271,8 @@ std::string why_no_answer(Encoding encoding, std::string_view value) {
         case Encoding::tenfold_integer:
             if (is_whole_integer(value) && integer_prefix_text(value) == value &&
                 static_cast<std::uint32_t>(integer_prefix(value)) % 2 != 0) {
-                return "the value is odd: a run writes ten times a whole number of seconds here";
+                return "the value is an odd number, so not a multiple of ten: a run writes ten times a whole number of "
+                       "seconds here";
             }
             return "a run writes ten times a whole number of seconds here, from -2147483648 to 2147483647, with "
                    "no '+' and no leading zeros";

@@ -59,13 +59,18 @@ std::string adjustment(std::string_view value, std::string_view sentence_start, 
            ", less 1)";
 }
 
+bool value_is_marked(std::string_view key, std::string_view value) {
+    const KeyRow* row = find_key(key);
+    return row != nullptr && row->encoding == Encoding::as_typed && !is_what_is_asked(row->asked, value);
+}
+
 std::string record_meaning(std::string_view key, std::string_view value, FrozenClients frozen) {
     const KeyRow* row = find_key(key);
     if (row == nullptr) {
         return "a key a run never writes";
     }
     std::string meaning = row->meaning(value, frozen);
-    if (row->encoding == Encoding::as_typed && !is_what_is_asked(row->asked, value)) {
+    if (value_is_marked(key, value)) {
         meaning += "; but the question asks for " + std::string(asked_for_text(row->asked)) +
                    ", and the add-on may read " + shown_value(value) + " otherwise than meant";
     }

@@ -16,6 +16,10 @@ enum class FrozenClients { removed, invulnerable, unknown };
 // run gives.
 std::string record_meaning(std::string_view key, std::string_view value, FrozenClients frozen);
 
+// Whether record_meaning marks `value`: a value written as typed that is not
+// what the question of `key` asks for.
+bool value_is_marked(std::string_view key, std::string_view value);
+
 // The words the meanings in the keys table are made of.
 
 // A value as it can stand in a sentence: unchanged when it is short and

@@ -19,6 +19,7 @@ struct RanOut {};
 // for the reason given.
 struct Stopped {
     std::string reason;
+    std::size_t nul_byte = 0;  // from 1, when a NUL byte stopped it
 };
 
 // What an answer word keeps, how much more of one word is skipped, and how
@@ -63,6 +64,8 @@ public:
         typed = at_ - start;
         return std::string(input_.substr(start, typed < kept ? typed : kept));
     }
+    // How many bytes were read so far.
+    std::size_t read_so_far() const { return at_; }
     // Everything after the last character read.
     std::string_view unread() const { return input_.substr(at_); }
 
@@ -84,8 +87,9 @@ private:
     }
     void stop_at_nul() const {
         if (input_[at_] == '\0') {
-            throw Stopped{"standard input holds a NUL byte at byte " + std::to_string(at_ + 1) +
-                          ", which no answer holds"};
+            throw Stopped{
+                "standard input holds a NUL byte at byte " + std::to_string(at_ + 1) + ", which no answer holds",
+                at_ + 1};
         }
     }
     std::string_view input_;
@@ -495,6 +499,15 @@ Prediction predict(std::string_view input, bool console_text, Rest rest) {
     Reader reader(input);
     std::string& out = p.output;
     const std::string cleared(24, '\n');
+    const std::string utf16_note =
+        "qelini: the answers look like UTF-16 text, two bytes to a character; save them as plain text (ASCII or "
+        "UTF-8) instead\n";
+    bool utf16_said = false;
+    // The keys a run writes, in no particular order.
+    static const char* const every_key[] = {
+        "gamemode",     "pingmax",    "pingmin",       "laghelp_str", "laghelp_rst", "lagpeak",
+        "lagtimeout",   "lagbare",    "qelsickremove", "lagpent",     "lagsick",     "qelmanageobservers",
+        "laginvisible", "lagverbose", "lagslag",       "lagsuicide",  "noqelhelp"};
     auto at = [&p](const char* question) { p.last_question = question; };
     auto note = [&p](std::string text) {
         p.notes.push_back(std::move(text));
@@ -550,6 +563,28 @@ Prediction predict(std::string_view input, bool console_text, Rest rest) {
         const char choice = reader.choice();
         const bool preset = choice == '0' || choice == '1' || choice == '2';
         single("the game-mode menu", choice, preset ? "lagpeak" : "pingmax");
+        // How the answers were fed: an editor's byte-order mark, UTF-16, a
+        // settings file instead of answers.
+        {
+            std::string first = std::string(1, choice) + reader.rest();
+            const bool from_start = reader.read_so_far() == 1;
+            if (from_start && first.rfind("\xef\xbb\xbf", 0) == 0) {
+                note(
+                    "qelini: the answers begin with a UTF-8 byte-order mark, which some editors put at the start of "
+                    "a file; save them without it (as plain text, or UTF-8 without BOM)\n");
+                first.erase(0, 3);
+            } else if (from_start && (first.rfind("\xff\xfe", 0) == 0 || first.rfind("\xfe\xff", 0) == 0)) {
+                note(utf16_note);
+                utf16_said = true;
+            }
+            for (const char* key : every_key) {
+                if (first == key) {
+                    note("qelini: the first answer, \"" + first +
+                         "\", is a key a run writes, so this looks like a settings file rather than answers: qelini "
+                         "--answers FILE prints the answers that write it\n");
+                }
+            }
+        }
         if (preset) {
             p.records.push_back({"gamemode", std::string(1, choice)});
             p.asked.push_back({"gamemode", Encoding::as_typed});
@@ -714,6 +749,11 @@ Prediction predict(std::string_view input, bool console_text, Rest rest) {
         p.status = 1;
         out += "\n";  // the shell prompt on a line of its own
     } catch (const Stopped& stopped) {
+        const std::string_view first_four = input.substr(0, 4);
+        const bool text = first_four.find_first_not_of(std::string_view("\0", 1)) != std::string_view::npos;
+        if (stopped.nul_byte >= 1 && stopped.nul_byte <= 4 && text && !utf16_said) {
+            note(utf16_note);
+        }
         p.stopped = stopped.reason;
         p.status = 1;
         out += "\n";

@@ -93,7 +93,8 @@ TEST(SetFile, EveryRefusalLeavesTheDirectoryAsItWas) {
          .make = settings_file(complete_settings),
          .arguments = {"--set", "lagtimeout=45"},
          .status = 2,
-         .errors = "qelini: cannot set lagtimeout to '45': the value is odd: a run writes ten times a whole number of "
+         .errors = "qelini: cannot set lagtimeout to '45': the value is an odd number, so not a multiple of ten: a run "
+                   "writes ten times a whole number of "
                    "seconds here\n"},
         {.name = "a custom-pass key of a preset file",
          .make = settings_file(complete_settings),

@@ -17,6 +17,12 @@ inline std::string nul_at(std::size_t byte) {
     return stop_message("standard input holds a NUL byte at byte " + std::to_string(byte) + ", which no answer holds");
 }
 
+// Said before the stop when a NUL byte among the first four bytes of the
+// input, with a byte that is no NUL beside it, ended it.
+inline const std::string looks_like_utf16 =
+    "qelini: the answers look like UTF-16 text, two bytes to a character; save them as plain text (ASCII or UTF-8) "
+    "instead\n";
+
 // The answer beginning at `byte` runs on past 64 KiB after its first 255.
 inline std::string runs_on_from(std::size_t byte) {
     return stop_message("the answer that begins at byte " + std::to_string(byte) +

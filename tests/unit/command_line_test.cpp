@@ -7,6 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "dialogue/exit_status.hpp"
+#include "memory_console.hpp"
+
 namespace qelini {
 namespace {
 
@@ -52,6 +55,11 @@ TEST(CommandLine, ReadsTheModeAndItsFileOrNamesTheArgumentItRefuses) {
         {.arguments = {"--answers", "--json"}, .complaint = "unknown argument", .argument = "--json"},
         {.arguments = {"--json", "--show"}, .complaint = "unknown argument", .argument = "--json"},
         {.arguments = {"--help", "--json"}, .complaint = "unexpected argument", .argument = "--json"},
+        {.arguments = {"--check"}, .mode = Mode::check},
+        {.arguments = {"--check", "--"}, .mode = Mode::check},
+        {.arguments = {"--check", "answers"}, .complaint = "unexpected argument", .argument = "answers"},
+        {.arguments = {"--check", "--json"}, .complaint = "unexpected argument", .argument = "--json"},
+        {.arguments = {"--", "--check"}, .complaint = "unexpected argument", .argument = "--check"},
         {.arguments = {"--diff"}, .mode = Mode::diff},
         {.arguments = {"--diff", "a"}, .mode = Mode::diff, .file = "a"},
         {.arguments = {"--diff", "-", "b"}, .mode = Mode::diff, .file = "-", .second_file = "b"},
@@ -98,6 +106,56 @@ TEST(CommandLine, TakesEachSetsKeyValueAsGivenAndInOrder) {
     ASSERT_TRUE(line.complaint.empty());
     EXPECT_EQ(line.assignments, (std::vector<std::string_view>{"-x", "--", "a=b=c"}));
     EXPECT_EQ(std::string(line.file), "f");
+}
+
+// Which command lines run --check, the dialogue or neither.
+TEST(CommandLine, StartsCheckOnlyForCheckAlone) {
+    const struct {
+        std::vector<const char*> argv;
+        bool check;
+        bool dialogue;
+    } rows[] = {
+        {{"qelini", "--check"}, true, false},
+        {{"qelini", "--check", "--"}, true, false},
+        {{"qelini", "--check", "a"}, false, false},
+        {{"qelini"}, false, true},
+        {{"qelini", "--"}, false, true},
+        {{"qelini", "--show"}, false, false},
+    };
+    for (const auto& row : rows) {
+        const int argc = static_cast<int>(row.argv.size());
+        SCOPED_TRACE(argc > 1 ? row.argv[1] : "(nothing)");
+        EXPECT_EQ(starts_check(argc, row.argv.data()), row.check);
+        EXPECT_EQ(starts_dialogue(argc, row.argv.data()), row.dialogue);
+    }
+}
+
+// A first argument that is no option is most likely an answer file: the
+// refusal points at standard input, between its two lines; nothing else is
+// said of other refusals.
+TEST(CommandLine, AFileNamedAsTheFirstArgumentIsPointedAtStandardInput) {
+    const std::string hint =
+        "qelini: the dialogue reads its answers from standard input, not from a file named as an argument: qelini < "
+        "FILE\n";
+    const struct {
+        std::vector<const char*> argv;
+        std::string errors;
+    } rows[] = {
+        {{"qelini", "expert.answers"}, "qelini: unknown argument 'expert.answers'\n" + hint + "Try 'qelini --help'.\n"},
+        {{"qelini", "my answers", "x"}, "qelini: unknown argument 'my answers'\n" + hint + "Try 'qelini --help'.\n"},
+        {{"qelini", "-x"}, "qelini: unknown argument '-x'\nTry 'qelini --help'.\n"},
+        {{"qelini", "-"}, "qelini: unknown argument '-'\nTry 'qelini --help'.\n"},
+        {{"qelini", "--check", "a"}, "qelini: unexpected argument 'a'\nTry 'qelini --help'.\n"},
+        {{"qelini", "--", "a"}, "qelini: unexpected argument 'a'\nTry 'qelini --help'.\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.argv[1]);
+        testing::MemoryConsole memory;
+        EXPECT_EQ(answer_arguments(static_cast<int>(row.argv.size()), row.argv.data(), memory.console), exit_usage);
+        memory.console.flush();
+        EXPECT_EQ(memory.errors.text, row.errors);
+        EXPECT_EQ(memory.output.text, "");
+    }
 }
 
 }  // namespace

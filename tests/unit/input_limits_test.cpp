@@ -92,12 +92,12 @@ TEST(InputLimits, ANulByteReachedEndsTheDialogueAndTheWordItEndsIsNotUsed) {
          .typed = nul + "1" + later_answers,
          .status = exit_input_ended,
          .records = "",
-         .errors = nul_at(1)},
+         .errors = testing::looks_like_utf16 + nul_at(1)},
         {.name = "after whitespace at the menu",
          .typed = "\n \t" + nul,
          .status = exit_input_ended,
          .records = "",
-         .errors = nul_at(4)},
+         .errors = testing::looks_like_utf16 + nul_at(4)},
         {.name = "ending a word",
          .typed = "1 1000" + nul + " 3 60",
          .status = exit_input_ended,
@@ -132,7 +132,7 @@ TEST(InputLimits, ANulByteReachedEndsTheDialogueAndTheWordItEndsIsNotUsed) {
          .errors = "qelini: the answer to the game-mode menu, \"1\\x00000\", is read as 1; the rest, \"\\x00000\", "
                    "answers the "
                    "next question (lagpeak)\n" +
-                   nul_at(2)},
+                   testing::looks_like_utf16 + nul_at(2)},
         {.name = "ending the last answer",
          .typed = std::string("1") + later_answers.substr(0, later_answers.size() - 1) + nul,
          .status = exit_input_ended,

@@ -39,7 +39,8 @@ TEST(ValueToSet, TakesWhatTheDialogueWritesWithoutANoteAndNamesWhatTheQuestionAs
         {.key = "lagtimeout", .value = "0", .written = "0", .answer = "0"},
         {.key = "lagtimeout",
          .value = "45",
-         .refusal = "cannot set lagtimeout to '45': the value is odd: a run writes ten times a whole number of seconds "
+         .refusal = "cannot set lagtimeout to '45': the value is an odd number, so not a multiple of ten: a run writes "
+                    "ten times a whole number of seconds "
                     "here"},
         {.key = "lagtimeout",
          .value = "2147483646",

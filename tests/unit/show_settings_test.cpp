@@ -50,7 +50,8 @@ TEST(ShowSettings, ACustomRunWithARejectedPass) {
         "line 18: lagslag 0: frozen players hurt by external forces do not get lag sickness\n"
         "line 19: lagsuicide 1: frozen players who hurt themselves get lag sickness\n"
         "line 20: noqelhelp 1: players may not open Qel's help menu\n"
-        "Verdict: complete, and the shape a run writes: qelini --answers gives the answers that make it again.\n");
+        "Verdict: complete, and the shape a run writes: qelini --answers gives the answers that make it again; but 2 "
+        "values are marked as not what their questions ask for (lines 1, 15).\n");
     EXPECT_TRUE(shown.run_shape);
 }
 
@@ -76,11 +77,12 @@ TEST(ShowSettings, AFileEditedIntoAnotherShape) {
         "lag sickness lasts \"1sssssssssssssssssssssssssssssssssssssss\"... (101 bytes) seconds after invulnerability "
         "wears off; but the question asks for a number, and the add-on may read "
         "\"1sssssssssssssssssssssssssssssssssssssss\"... (101 bytes) otherwise than meant\n"
-        "Verdict: not complete (no qelmanageobservers, laginvisible, lagverbose, lagslag, lagsuicide, noqelhelp); not "
-        "the shape a run writes:\n"
+        "Verdict: not complete (no qelmanageobservers, laginvisible, lagverbose, lagslag, lagsuicide, noqelhelp); 2 "
+        "values are marked as not what their questions ask for (lines 8, 9); not the shape a run writes:\n"
         "  line 1: it names no preset: a run writes 0, 1 or 2\n"
         "  line 2: the key is not followed by one space: a run writes the key, one space and the value\n"
-        "  line 3: the value is odd: a run writes ten times a whole number of seconds here\n"
+        "  line 3: the value is an odd number, so not a multiple of ten: a run writes ten times a whole number "
+        "of seconds here\n"
         "  line 4: the line ends in LF alone, line 1 in CR LF: a run writes one kind\n"
         "  line 5: an unknown key: a run writes no such key\n"
         "  line 6: an empty line: a run writes none\n"
@@ -159,14 +161,82 @@ TEST(ShowSettings, LinesWithoutAKeyAndAValue) {
               "line 4: qelsickremove: a key or word without a value\n"
               "line 5: lagpent 1: 1 second out of the action or of invulnerability, as qelsickremove says (there is "
               "none)\n"
-              "Verdict: not complete (no lagpeak, lagtimeout, lagbare, qelsickremove, lagsick, qelmanageobservers, "
-              "laginvisible, lagverbose, lagslag, lagsuicide, noqelhelp); not the shape a run writes:\n"
+              "Verdict: not complete (no lagpeak, lagtimeout, lagsick, qelmanageobservers, laginvisible, lagverbose, "
+              "lagslag, lagsuicide, noqelhelp; lagbare has no value; qelsickremove has no value); not the shape a "
+              "run writes:\n"
               "  line 1: lagbare is out of the dialogue's order: it writes gamemode or pingmax here\n"
               "  line 2: an unknown key: a run writes no such key\n"
               "  line 3: an unknown key: a run writes no such key\n"
               "  line 4: no value: a run writes the key, one space and the value\n"
               "  line 6: the file ends here, where the dialogue writes lagsick next\n");
     EXPECT_FALSE(shown.run_shape);
+}
+
+}  // namespace
+}  // namespace qelini
+
+namespace qelini {
+namespace {
+
+// The verdict's reason for a key the completeness rule misses is true of the
+// line that holds it: the key alone, blanks for a value, another blank after
+// the key, a last line cut before its end.
+TEST(ShowSettings, TheVerdictSaysWhyALineOfAMissingKeyDoesNotCount) {
+    const std::string before =
+        "gamemode 1\nlagpeak 1000\nlagtimeout 30\nlagbare 60\nqelsickremove 1\nlagpent 4\nlagsick 1\n"
+        "qelmanageobservers 1\nlaginvisible 1\nlagverbose 0\nlagslag 1\nlagsuicide 1\n";
+    const struct {
+        const char* last;
+        const char* reason;
+    } rows[] = {
+        {"noqelhelp ", "noqelhelp has no value"},
+        {"noqelhelp", "noqelhelp has no value"},
+        {"noqelhelp\n", "noqelhelp has no value"},
+        {"noqelhelp \t \n", "noqelhelp has no value"},
+        {"noqelhelp 0", "noqelhelp's line has no line end"},
+        {"noqelhelp\v0\n", "no space or tab after noqelhelp"},
+        {"noqelhelp 0\nnoqelhelp\n", nullptr},  // one whole line is enough
+        {"noqelhelpx 0\n", "no noqelhelp"},
+        {"", "no noqelhelp"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.last);
+        const std::string text = show_settings(before + row.last, "qel.ini").text;
+        const std::size_t verdict = text.find("Verdict: ");
+        ASSERT_NE(verdict, std::string::npos);
+        const std::string said = text.substr(verdict, text.find_first_of(";,\n", verdict) - verdict);
+        EXPECT_EQ(said, row.reason == nullptr ? std::string("Verdict: complete")
+                                              : "Verdict: not complete (" + std::string(row.reason) + ")");
+    }
+}
+
+// Every value marked in the lines is counted in the verdict, whatever else
+// the verdict says, and its status stays the shape's.
+TEST(ShowSettings, TheVerdictCountsTheMarkedValues) {
+    const std::string expert =
+        "gamemode 1\nlagpeak 1000\nlagtimeout 30\nlagbare 60\nqelsickremove 1\nlagpent 4\nlagsick 1\n"
+        "qelmanageobservers 1\nlaginvisible 1\nlagverbose 0\nlagslag 1\nlagsuicide 1\nnoqelhelp 0\n";
+    const ShownSettings clean = show_settings(expert, "qel.ini");
+    EXPECT_EQ(clean.text.find("marked"), std::string::npos);
+    EXPECT_TRUE(clean.run_shape);
+
+    std::string three = expert;
+    three.replace(three.find("lagpeak 1000"), 12, "lagpeak 1OOO");
+    three.replace(three.find("lagslag 1"), 9, "lagslag y");
+    three.replace(three.find("noqelhelp 0"), 11, "noqelhelp no");
+    const ShownSettings marked = show_settings(three, "qel.ini");
+    EXPECT_NE(marked.text.find("but 3 values are marked as not what their questions ask for (lines 2, 11, 13).\n"),
+              std::string::npos);
+    EXPECT_TRUE(marked.run_shape) << "the status stays the shape's";
+
+    std::string many;
+    for (int i = 0; i < 25; ++i) {
+        many += "lagslag y\n";
+    }
+    const std::string counted = show_settings(many, "f").text;
+    EXPECT_NE(counted.find("; 25 values are marked as not what their questions ask for (lines 1, 2, 3, 4, 5, 6, 7, 8, "
+                           "9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 and 5 more); not the shape"),
+              std::string::npos);
 }
 
 }  // namespace
