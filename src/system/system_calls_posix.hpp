@@ -49,6 +49,7 @@ struct SystemCalls {
     off_t (*lseek)(int descriptor, off_t offset, int whence) = ::lseek;
     long (*write)(int descriptor, const char* bytes, std::size_t size) = real::write;
     int (*close)(int descriptor) = ::close;
+    int (*dup2)(int descriptor, int onto) = ::dup2;
     int (*fsync)(int descriptor) = ::fsync;
     int (*fchown)(int descriptor, uid_t owner, gid_t group) = ::fchown;
     int (*fchmod)(int descriptor, mode_t mode) = ::fchmod;
@@ -57,6 +58,7 @@ struct SystemCalls {
     char* (*getcwd)(char* path, std::size_t size) = ::getcwd;
     uid_t (*geteuid)() = ::geteuid;
     pid_t (*getpid)() = ::getpid;
+    int (*kill)(pid_t process, int signal) = ::kill;
     long (*lease_break_seconds)() = real::lease_break_seconds;
 };
 
