@@ -4,6 +4,7 @@
 // system's own by default. The stop handler and the signal mask call the
 // system directly: a handler must not read a table that may change under it.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -51,6 +52,9 @@ struct SystemCalls {
     int (*close)(int descriptor) = ::close;
     int (*dup2)(int descriptor, int onto) = ::dup2;
     int (*fsync)(int descriptor) = ::fsync;
+    DIR* (*fdopendir)(int descriptor) = ::fdopendir;
+    dirent* (*readdir)(DIR* entries) = ::readdir;
+    int (*closedir)(DIR* entries) = ::closedir;
     int (*fchown)(int descriptor, uid_t owner, gid_t group) = ::fchown;
     int (*fchmod)(int descriptor, mode_t mode) = ::fchmod;
     int (*sigaction)(int signal, const struct sigaction* action, struct sigaction* previous) = ::sigaction;

@@ -67,6 +67,7 @@ const std::string old_kept =
     "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n";
 const std::string old_whereabouts =
     "the earlier settings are kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)";
+const std::string stopped = "qelini: stopped; qel.ini holds only the answers written before the stop; ";
 
 // Complete settings of an earlier run, which a run keeps as qel.ini.old.
 void write_old_settings(const fs::path& dir) { std::ofstream(dir / "qel.ini") << "gamemode 0\n" + later_records; }
@@ -824,7 +825,7 @@ TEST(StoppedFromOutside, FewerThanABufferOfRecordsLeavesAnEmptiedFile) {
     EXPECT_EQ(run.status, 128 + SIGTERM);
     EXPECT_EQ(run.settings, "") << "three records are still in the buffer; the old file was emptied";
     EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\n");
-    EXPECT_EQ(run.errors, old_kept + "qelini: stopped; " + old_whereabouts + "\n");
+    EXPECT_EQ(run.errors, old_kept + stopped + old_whereabouts + "\n");
 }
 
 TEST(StoppedFromOutside, RecordsReachTheFileInWholeBuffers) {
@@ -856,17 +857,22 @@ TEST(StoppedFromOutside, CtrlCSaysWhereTheSettingsAre) {
         {.name = "complete settings kept",
          .prepare = write_old_settings,
          .signal_number = SIGINT,
-         .errors = old_kept + "qelini: stopped; " + old_whereabouts + "\n",
+         .errors = old_kept + stopped + old_whereabouts + "\n",
          .files = "qel.ini\nqel.ini.old\n"},
         {.name = "no earlier file",
          .prepare = {},
          .signal_number = SIGINT,
-         .errors = "qelini: stopped; there was no earlier qel.ini in {dir}\n",
+         .errors = stopped + "there was no earlier qel.ini in {dir}\n",
+         .files = "qel.ini\n"},
+        {.name = "no earlier file, SIGQUIT",
+         .prepare = {},
+         .signal_number = SIGQUIT,
+         .errors = stopped + "there was no earlier qel.ini in {dir}\n",
          .files = "qel.ini\n"},
         {.name = "an empty earlier file",
          .prepare = [](const fs::path& dir) { std::ofstream(dir / "qel.ini").flush(); },
          .signal_number = SIGTERM,
-         .errors = "qelini: stopped; qel.ini in {dir} was empty before this run\n",
+         .errors = stopped + "qel.ini in {dir} was empty before this run\n",
          .files = "qel.ini\n"},
         {.name = "incomplete settings kept",
          .prepare = [](const fs::path& dir) { std::ofstream(dir / "qel.ini") << testing::broken_off_settings; },
@@ -874,7 +880,9 @@ TEST(StoppedFromOutside, CtrlCSaysWhereTheSettingsAre) {
          .errors =
              "qelini: qel.ini in {dir} held settings that are not complete; they were kept in qel.ini.partial (mv "
              "qel.ini.partial "
-             "qel.ini brings them back)\nqelini: stopped; the incomplete settings qel.ini held before are kept in "
+             "qel.ini brings them back)\n" +
+             stopped +
+             "the incomplete settings qel.ini held before are kept in "
              "qel.ini.partial in {dir} (mv qel.ini.partial qel.ini brings them back)\n",
          .files = "qel.ini\nqel.ini.partial\n"},
     };
