@@ -1,5 +1,6 @@
 #include "settings/old_settings.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <string_view>
 
@@ -172,6 +173,7 @@ std::vector<std::string> remove_stale_copies(const os::Directory& directory, con
             removed.push_back(found);
         }
     }
+    std::sort(removed.begin(), removed.end());  // the note in an order of its own, not the directory's
     return removed;
 }
 
@@ -180,7 +182,8 @@ std::vector<std::string> remove_stale_copies(const os::Directory& directory, con
 std::string old_settings_name(const std::string& name) { return name + ".old"; }
 std::string partial_settings_name(const std::string& name) { return name + ".partial"; }
 
-KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::string& directory) {
+KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::string& directory,
+                               const std::function<void(const std::string&)>& say_now) {
     KeptSettings kept;
     OldSettingsFinding finding{.kind = Found::no_earlier_file, .name = opened.name, .directory = directory};
     const auto say = [&](Found kind) {
@@ -189,6 +192,15 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::
     };
     if (!opened.facts.regular) {
         return kept;
+    }
+    if (opened.locked) {
+        const os::StopsHeld held;
+        finding.stale = remove_stale_copies(opened.directory, opened.name);
+        if (!finding.stale.empty() && say_now) {
+            say_now(say(Found::stale_copies_removed));
+        } else if (!finding.stale.empty()) {
+            kept.notes.push_back(say(Found::stale_copies_removed));
+        }
     }
     if (opened.created) {
         kept.whereabouts = say(Found::no_earlier_file);
@@ -212,12 +224,6 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::
     }
     const bool complete = is_complete(read.bytes);
     finding.target = complete ? old_settings_name(opened.name) : partial_settings_name(opened.name);
-    if (opened.locked) {
-        finding.stale = remove_stale_copies(opened.directory, opened.name);
-        if (!finding.stale.empty()) {
-            kept.notes.push_back(say(Found::stale_copies_removed));
-        }
-    }
     TemporaryCopy copy;
     int error = make(opened.directory, finding.target, read.bytes, opened.facts, copy);
     if (error == 0) {

@@ -126,7 +126,7 @@ SettingsDestination create_settings_file(const OpeningNotice& notice) {
     if (opened.problem) {
         refusal = problem_text(opened.problem, name);
     } else {
-        KeptSettings kept = keep_old_settings(opened, directory);
+        KeptSettings kept = keep_old_settings(opened, directory, notice);
         destination.notes = std::move(kept.notes);
         destination.whereabouts = std::move(kept.whereabouts);
         if (!kept.refusal.empty()) {

@@ -688,6 +688,29 @@ std::vector<Fault> faults() {
          .errors = refused +
                    "cannot open the current directory: the program may not open another file (Too many open files)\n",
          .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
+        {.name = "one descriptor at most, standard output closed: /dev/null cannot take its place",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.open_files_limit = 1;
+                 o.output = Output::closed;
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = "qelini: a standard stream is closed and /dev/null cannot take its place (Too many open files); "
+                   "nothing was changed\n",
+         .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
+        {.name = "one descriptor at most, standard error closed: refused without a word",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.open_files_limit = 1;
+                 o.errors_closed = true;
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = "",
+         .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
         {.name = "five descriptors at most, standard output closed: the new qel.ini is removed",
          .arrange =
              [](RunOptions& o, Outside&) {
