@@ -1,4 +1,3 @@
-#include <memory>
 #include <string>
 
 #include "dialogue/command_line.hpp"
@@ -11,30 +10,20 @@
 #include "system/signals.hpp"
 #include "system/standard_streams.hpp"
 
-namespace {
-
-// A stream that was closed at the start stays closed to the console, though
-// /dev/null now holds its descriptor.
-std::unique_ptr<qelini::ByteSource> source_for(bool closed, int descriptor) {
-    if (closed) {
-        return std::make_unique<qelini::ClosedSource>();
-    }
-    return std::make_unique<qelini::DescriptorSource>(descriptor);
-}
-
-std::unique_ptr<qelini::ByteSink> sink_for(bool closed, int descriptor) {
-    if (closed) {
-        return std::make_unique<qelini::ClosedSink>();
-    }
-    return std::make_unique<qelini::DescriptorSink>(descriptor);
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
     using qelini::os::standard_error;
     using qelini::os::standard_input;
     using qelini::os::standard_output;
+    // The streams are made first (the sanitizers' type checks of them may
+    // need a descriptor, and a low descriptor limit may leave none later).
+    // A stream that was closed at the start stays closed to the console,
+    // though /dev/null then holds its descriptor.
+    qelini::DescriptorSource input(standard_input);
+    qelini::DescriptorSink output(standard_output);
+    qelini::DescriptorSink errors(standard_error);
+    qelini::ClosedSource closed_input;
+    qelini::ClosedSink closed_output;
+    qelini::ClosedSink closed_errors;
     // Before anything is opened: no file may land on a standard descriptor.
     const qelini::os::StandardStreams streams = qelini::os::fill_closed_standard_streams();
     if (streams.error != 0) {
@@ -45,10 +34,9 @@ int main(int argc, char** argv) {
         }
         return qelini::exit_settings_failed;
     }
-    const auto input = source_for(streams.closed[standard_input], standard_input);
-    const auto output = sink_for(streams.closed[standard_output], standard_output);
-    const auto errors = sink_for(streams.closed[standard_error], standard_error);
-    qelini::Console console(*input, *output, *errors);
+    qelini::Console console(streams.closed[standard_input] ? static_cast<qelini::ByteSource&>(closed_input) : input,
+                            streams.closed[standard_output] ? static_cast<qelini::ByteSink&>(closed_output) : output,
+                            streams.closed[standard_error] ? static_cast<qelini::ByteSink&>(closed_errors) : errors);
     if (!qelini::starts_dialogue(argc, argv)) {
         return qelini::answer_arguments(argc, argv, console);
     }

@@ -805,10 +805,13 @@ TEST_P(Faults, EndsWithTheRightStatusFileAndMessage) {
         fault.arrange(options, outside);
 #if defined(__SANITIZE_ADDRESS__)
         // The sanitizer's runtime cannot start in so few descriptors (it
-        // loops at start-up); the program's own handling is tested without it.
-        if (options.open_files_limit >= 0 && options.open_files_limit <= 3) {
-            throw testing::RunSkipped("AddressSanitizer cannot start within " +
-                                      std::to_string(options.open_files_limit) + " descriptors");
+        // loops at start-up), and the first check of an object's type takes
+        // a pipe, which a run at its limit does not have (the standard
+        // stream that is closed holds /dev/null); the program's own handling
+        // is tested without it.
+        if (options.open_files_limit >= 0 && options.open_files_limit <= 5) {
+            throw testing::RunSkipped("the sanitizers cannot run within " + std::to_string(options.open_files_limit) +
+                                      " descriptors");
         }
 #endif
         run = run_binary(fault.typed, options);
