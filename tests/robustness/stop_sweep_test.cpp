@@ -109,6 +109,11 @@ TracedRun run_traced(const StartingState& state, bool errors_closed, const std::
             argv.push_back(word.data());
         }
         argv.push_back(nullptr);
+        // The leak checker cannot work under a tracer; a sanitized build is
+        // swept with the rest of its checks.
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        const std::string options = std::string(sanitizer != nullptr ? sanitizer : "") + ":detect_leaks=0";
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
         if (errors_closed) {
             // strace, silenced by -qq, hands the program a closed descriptor 2.
             close(2);
@@ -133,9 +138,17 @@ TracedRun run_traced(const StartingState& state, bool errors_closed, const std::
     return run;
 }
 
-// How often the run makes each system call, from a trace of it.
-std::map<std::string, int> calls_made(const std::string& trace) {
-    std::map<std::string, int> counts;
+// The calls of each name in a run, from a trace of it: how many in all, and
+// how many came before the program's own first call (its look at standard
+// input, before it opens anything).
+struct CallCounts {
+    int made = 0;
+    int before_main = 0;
+};
+
+std::map<std::string, CallCounts> calls_made(const std::string& trace) {
+    std::map<std::string, CallCounts> counts;
+    bool in_main = false;
     std::istringstream lines(trace);
     for (std::string line; std::getline(lines, line);) {
         const std::size_t name_start = line.find_first_not_of("0123456789 ");
@@ -144,7 +157,10 @@ std::map<std::string, int> calls_made(const std::string& trace) {
             line.compare(name_start, 3, "+++") == 0) {
             continue;
         }
-        ++counts[line.substr(name_start, open - name_start)];
+        in_main = in_main || line.find("fcntl(0, F_GETFD") != std::string::npos;
+        CallCounts& count = counts[line.substr(name_start, open - name_start)];
+        ++count.made;
+        count.before_main += in_main ? 0 : 1;
     }
     return counts;
 }
@@ -276,6 +292,15 @@ void check_complete_run(const StartingState& state, const Files& found) {
     }
 }
 
+// A sanitized build makes some hundreds of calls of its runtime's before the
+// program starts, where a stop can only kill it; it is swept from the
+// program's own first call on, any other build at every call of the run.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool from_main_only = true;
+#else
+constexpr bool from_main_only = false;
+#endif
+
 TEST(StopSweep, TheStopLineAndTheFilesAgreeAtEveryCall) {
     if (const char* emulator = std::getenv("QELINI_EMULATOR"); emulator != nullptr && *emulator != '\0') {
         GTEST_SKIP() << "strace follows Linux programs";
@@ -288,10 +313,10 @@ TEST(StopSweep, TheStopLineAndTheFilesAgreeAtEveryCall) {
             const TracedRun whole = run_traced(state, errors_closed, "", 0);
             ASSERT_EQ(whole.status, 0) << whole.errors;
             check_complete_run(state, whole.files);
-            const std::map<std::string, int> counts = calls_made(whole.trace);
+            const std::map<std::string, CallCounts> counts = calls_made(whole.trace);
             ASSERT_GT(counts.size(), 10U) << "the trace was not read";
             for (const auto& [call, count] : counts) {
-                for (int nth = 1; nth <= count; ++nth) {
+                for (int nth = from_main_only ? count.before_main + 1 : 1; nth <= count.made; ++nth) {
                     SCOPED_TRACE("SIGTERM at " + call + " #" + std::to_string(nth));
                     const TracedRun run = run_traced(state, errors_closed, call, nth);
                     EXPECT_TRUE(run.other_names.empty()) << "left behind: " << run.other_names.front();
