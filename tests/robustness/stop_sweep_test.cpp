@@ -10,11 +10,14 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -80,8 +83,17 @@ struct TracedRun {
     std::vector<std::string> other_names;
 };
 
-TracedRun run_traced(const StartingState& state, bool errors_closed, const std::string& call, int nth) {
-    const testing::TemporaryDirectory work("qelini-stop-sweep");
+// A traced run under way, in a directory of its own.
+struct StartedRun {
+    std::string call;
+    int nth = 0;
+    std::unique_ptr<testing::TemporaryDirectory> work;
+    pid_t child = -1;
+};
+
+StartedRun start_traced(const StartingState& state, bool errors_closed, const std::string& call, int nth) {
+    StartedRun started{call, nth, std::make_unique<testing::TemporaryDirectory>("qelini-stop-sweep"), -1};
+    const testing::TemporaryDirectory& work = *started.work;
     const fs::path run_dir = work / "run";
     fs::create_directory(run_dir);
     lay_out(run_dir, state.files);
@@ -121,8 +133,15 @@ TracedRun run_traced(const StartingState& state, bool errors_closed, const std::
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    started.child = child;
+    return started;
+}
+
+TracedRun finish_traced(const StartedRun& started) {
+    const fs::path run_dir = *started.work / "run";
+    const testing::TemporaryDirectory& work = *started.work;
     int wait_status = 0;
-    waitpid(child, &wait_status, 0);
+    waitpid(started.child, &wait_status, 0);
     TracedRun run;
     run.status = testing::status_of(wait_status);
     run.trace = testing::with_directory_shown(testing::slurp(work / "trace"), run_dir);
@@ -137,6 +156,9 @@ TracedRun run_traced(const StartingState& state, bool errors_closed, const std::
     }
     return run;
 }
+
+// The sweep's runs are independent: a few at a time.
+constexpr std::size_t runs_at_once = 4;
 
 // The calls of each name in a run, from a trace of it: how many in all, and
 // how many came before the program's own first call (its look at standard
@@ -292,6 +314,32 @@ void check_complete_run(const StartingState& state, const Files& found) {
     }
 }
 
+// Checks one run of the sweep; true when it was stopped.
+bool check_stopped_run(const StartingState& state, bool errors_closed, const TracedRun& run) {
+    EXPECT_TRUE(run.other_names.empty()) << "left behind: " << run.other_names.front();
+    if (run.status == 0) {
+        check_complete_run(state, run.files);
+        return false;
+    }
+    EXPECT_EQ(run.status, 128 + SIGTERM) << run.errors;
+    const std::optional<std::string> line = stop_line_written(run.trace);
+    if (!line) {
+        // Stopped before it had a line to say: nothing changed.
+        EXPECT_EQ(run.files.settings, state.files.settings);
+        EXPECT_EQ(run.files.old_copy, state.files.old_copy);
+        EXPECT_EQ(run.files.partial, state.files.partial);
+        return true;
+    }
+    if (!errors_closed) {
+        const std::string said = "qelini: " + *line + "\n";
+        EXPECT_TRUE(run.errors.size() >= said.size() &&
+                    run.errors.compare(run.errors.size() - said.size(), said.size(), said) == 0)
+            << "standard error does not end with the line written: " << run.errors;
+    }
+    check_line(*line, state.files, run.files);
+    return true;
+}
+
 // A sanitized build makes some hundreds of calls of its runtime's before the
 // program starts, where a stop can only kill it; it is swept from the
 // program's own first call on, any other build at every call of the run.
@@ -310,38 +358,30 @@ TEST(StopSweep, TheStopLineAndTheFilesAgreeAtEveryCall) {
     for (const StartingState& state : starting_states) {
         for (const bool errors_closed : {false, true}) {
             SCOPED_TRACE(std::string(state.name) + (errors_closed ? ", standard error closed" : ""));
-            const TracedRun whole = run_traced(state, errors_closed, "", 0);
+            const TracedRun whole = finish_traced(start_traced(state, errors_closed, "", 0));
             ASSERT_EQ(whole.status, 0) << whole.errors;
             check_complete_run(state, whole.files);
             const std::map<std::string, CallCounts> counts = calls_made(whole.trace);
             ASSERT_GT(counts.size(), 10U) << "the trace was not read";
+            std::vector<std::pair<std::string, int>> stops_at;
             for (const auto& [call, count] : counts) {
                 for (int nth = from_main_only ? count.before_main + 1 : 1; nth <= count.made; ++nth) {
-                    SCOPED_TRACE("SIGTERM at " + call + " #" + std::to_string(nth));
-                    const TracedRun run = run_traced(state, errors_closed, call, nth);
-                    EXPECT_TRUE(run.other_names.empty()) << "left behind: " << run.other_names.front();
-                    if (run.status == 0) {
-                        check_complete_run(state, run.files);
-                        continue;
-                    }
-                    ASSERT_EQ(run.status, 128 + SIGTERM) << run.errors;
-                    ++stops;
-                    const std::optional<std::string> line = stop_line_written(run.trace);
-                    if (!line) {
-                        // Stopped before it had a line to say: nothing changed.
-                        EXPECT_EQ(run.files.settings, state.files.settings);
-                        EXPECT_EQ(run.files.old_copy, state.files.old_copy);
-                        EXPECT_EQ(run.files.partial, state.files.partial);
-                        continue;
-                    }
-                    if (!errors_closed) {
-                        const std::string said = "qelini: " + *line + "\n";
-                        EXPECT_TRUE(run.errors.size() >= said.size() &&
-                                    run.errors.compare(run.errors.size() - said.size(), said.size(), said) == 0)
-                            << "standard error does not end with the line written: " << run.errors;
-                    }
-                    check_line(*line, state.files, run.files);
+                    stops_at.emplace_back(call, nth);
                 }
+            }
+            std::deque<StartedRun> under_way;
+            for (std::size_t next = 0; next < stops_at.size() || !under_way.empty();) {
+                if (next < stops_at.size() && under_way.size() < runs_at_once) {
+                    under_way.push_back(
+                        start_traced(state, errors_closed, stops_at[next].first, stops_at[next].second));
+                    ++next;
+                    continue;
+                }
+                const StartedRun started = std::move(under_way.front());
+                under_way.pop_front();
+                SCOPED_TRACE("SIGTERM at " + started.call + " #" + std::to_string(started.nth));
+                const TracedRun run = finish_traced(started);
+                stops += check_stopped_run(state, errors_closed, run) ? 1 : 0;
             }
         }
     }
