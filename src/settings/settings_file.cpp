@@ -91,12 +91,13 @@ std::string written_stop_line(const std::string& whereabouts) {
 }
 
 // The emptying may wait long (a slow disk, a network mount), so its line is
-// true before and after it.
-int empty(const os::OpenedSettingsFile& opened, const std::string& shown, const std::string& whereabouts) {
+// true before and after it. Like every stop line it names the directory once
+// (in the whereabouts), however long its name.
+int empty(const os::OpenedSettingsFile& opened, const std::string& whereabouts) {
     if (whereabouts.empty()) {
         return os::empty_settings_file(opened);
     }
-    os::set_stop_line("qelini: stopped; " + shown + " may already be empty; " + whereabouts + "\n");
+    os::set_stop_line("qelini: stopped; qel.ini may already be empty; " + whereabouts + "\n");
     const int error = os::empty_settings_file(opened);
     if (error == 0) {
         os::set_stop_line(written_stop_line(whereabouts));
@@ -131,7 +132,7 @@ SettingsDestination create_settings_file(const OpeningNotice& notice) {
         destination.whereabouts = std::move(kept.whereabouts);
         if (!kept.refusal.empty()) {
             refusal = std::move(kept.refusal);
-        } else if (const int error = empty(opened, shown, destination.whereabouts); error != 0) {
+        } else if (const int error = empty(opened, destination.whereabouts); error != 0) {
             refusal = failure_text(error);
         }
     }

@@ -268,7 +268,7 @@ bool is_prefix_of(const std::optional<std::string>& part, const std::string& who
 void check_line(const std::string& line, const Files& start, const Files& found) {
     const std::string unchanged = "stopped before qel.ini in {dir} was changed; it is as it was";
     const std::string copied = "stopped before qel.ini in {dir} was emptied; it is as it was, and ";
-    const std::string emptying = "stopped; qel.ini in {dir} may already be empty; ";
+    const std::string emptying = "stopped; qel.ini may already be empty; ";
     const std::string written = "stopped; qel.ini holds only the answers written before the stop; ";
     if (line == unchanged) {
         EXPECT_EQ(found.settings, start.settings) << "qel.ini changed";
