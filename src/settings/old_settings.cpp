@@ -169,6 +169,7 @@ std::vector<std::string> remove_stale_copies(const os::Directory& directory, con
         if (owner == 0 || os::facts_at(directory, found, facts) != 0 || !facts.regular || !os::process_gone(owner)) {
             continue;
         }
+        const os::StopsHeld held;  // each removal whole before a stop is acted on
         if (os::remove_name(directory, found) == 0) {
             removed.push_back(found);
         }
@@ -194,7 +195,6 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::
         return kept;
     }
     if (opened.locked) {
-        const os::StopsHeld held;
         finding.stale = remove_stale_copies(opened.directory, opened.name);
         if (!finding.stale.empty() && say_now) {
             say_now(say(Found::stale_copies_removed));

@@ -35,7 +35,7 @@ struct KeptSettings {
 // `directory` is the directory as the messages name it. A run that holds the
 // lock first removes the temporary copies that killed runs left beside it,
 // and says so through `say_now` at once (into the notes without it), so that
-// no stop comes between the removal and its note.
+// a stop during the copy does not keep the note from the admin.
 KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::string& directory,
                                const std::function<void(const std::string&)>& say_now = nullptr);
 
