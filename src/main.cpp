@@ -4,23 +4,52 @@
 #include "dialogue/command_line.hpp"
 #include "dialogue/console.hpp"
 #include "dialogue/driver.hpp"
+#include "dialogue/exit_status.hpp"
 #include "settings/settings_file.hpp"
 #include "system/byte_streams.hpp"
 #include "system/descriptors.hpp"
 #include "system/signals.hpp"
+#include "system/standard_streams.hpp"
 #include "system/terminal.hpp"
 
 int main(int argc, char** argv) {
-    qelini::DescriptorSource input(qelini::os::standard_input);
-    qelini::DescriptorSink output(qelini::os::standard_output);
-    qelini::DescriptorSink errors(qelini::os::standard_error);
+    using qelini::os::standard_error;
+    using qelini::os::standard_input;
+    using qelini::os::standard_output;
+    // The streams are made first (the sanitizers' type checks of them may
+    // need a descriptor, and a low descriptor limit may leave none later).
+    // A stream that was closed at the start stays closed to the console,
+    // though /dev/null then holds its descriptor.
+    qelini::DescriptorSource input(standard_input);
+    qelini::DescriptorSink output(standard_output);
+    qelini::DescriptorSink errors(standard_error);
+    qelini::ClosedSource closed_input;
+    qelini::ClosedSink closed_output;
+    qelini::ClosedSink closed_errors;
+    // Before anything is opened: no file may land on a standard descriptor.
+    const qelini::os::StandardStreams streams = qelini::os::fill_closed_standard_streams();
+    if (streams.error != 0) {
+        if (!streams.closed[standard_error]) {
+            const std::string message = "qelini: a standard stream is closed and /dev/null cannot take its place (" +
+                                        qelini::os::error_text(streams.error) + "); nothing was changed\n";
+            qelini::os::write_all(standard_error, message.data(), message.size());
+        }
+        return qelini::exit_settings_failed;
+    }
+    qelini::ByteSource& console_input =
+        streams.closed[standard_input] ? static_cast<qelini::ByteSource&>(closed_input) : input;
+    qelini::ByteSink& console_output =
+        streams.closed[standard_output] ? static_cast<qelini::ByteSink&>(closed_output) : output;
+    qelini::ByteSink& console_errors =
+        streams.closed[standard_error] ? static_cast<qelini::ByteSink&>(closed_errors) : errors;
     if (qelini::starts_check(argc, argv)) {
-        return qelini::check_answers(input, output, errors);
+        return qelini::check_answers(console_input, console_output, console_errors);
     }
     const bool dialogue = qelini::starts_dialogue(argc, argv);
     // Only the modes that print a file's values need to know; the dialogue
     // makes no call to find out.
-    qelini::Console console(input, output, errors, !dialogue && qelini::os::is_terminal(qelini::os::standard_output));
+    qelini::Console console(console_input, console_output, console_errors,
+                            !dialogue && qelini::os::is_terminal(standard_output));
     if (!dialogue) {
         return qelini::answer_arguments(argc, argv, console);
     }

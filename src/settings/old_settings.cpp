@@ -1,6 +1,9 @@
 #include "settings/old_settings.hpp"
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
+#include <utility>
 
 #include "settings/problem_text.hpp"
 #include "settings/settings_reader.hpp"
@@ -15,6 +18,10 @@ using Found = OldSettingsFinding::Kind;
 
 constexpr unsigned name_attempts = 100;  // names of the run's own taken by others
 
+std::string temporary_name(const std::string& target, unsigned long process, unsigned attempt) {
+    return "." + target + "." + std::to_string(process) + "." + std::to_string(attempt);
+}
+
 // A copy beside the settings file, made under a name of the run's own,
 // then committed (renamed over its target) or abandoned (its name removed).
 // The handler of Ctrl-C and SIGTERM removes the name while it is the run's.
@@ -28,7 +35,9 @@ template <typename Make>
 int take_temporary_name(const os::Directory& directory, const std::string& target, TemporaryCopy& copy, Make make) {
     int error = EEXIST;
     for (unsigned attempt = 0; attempt < name_attempts && error == EEXIST; ++attempt) {
-        copy.name = "." + target + "." + std::to_string(os::process_id()) + "." + std::to_string(attempt);
+        copy.name = temporary_name(target, os::process_id(), attempt);
+        // The name is the handler's to remove from the instant it exists.
+        const os::StopsHeld held;
         os::remove_when_stopped(directory.descriptor.get(), copy.name);
         error = make(copy.name);
         if (error != 0) {
@@ -84,16 +93,22 @@ int make(const os::Directory& directory, const std::string& target, const std::s
     return EOPNOTSUPP;  // not reached: the named way always answers
 }
 
-int commit(const os::Directory& directory, TemporaryCopy& copy, const std::string& target) {
+// Renames the copy over `target`; a stop meanwhile waits for `stop_line`,
+// which says the copy is there.
+int commit(const os::Directory& directory, TemporaryCopy& copy, const std::string& target,
+           const std::string& stop_line) {
+    const os::StopsHeld held;
     const int error = os::rename_replacing(directory, copy.name, target);
     if (error == 0) {
         copy.name.clear();
         os::keep_when_stopped();
+        os::set_stop_line(stop_line);
     }
     return error;
 }
 
 void abandon(const os::Directory& directory, TemporaryCopy& copy) {
+    const os::StopsHeld held;
     if (!copy.name.empty()) {
         os::remove_name(directory, copy.name);
         copy.name.clear();
@@ -101,47 +116,91 @@ void abandon(const os::Directory& directory, TemporaryCopy& copy) {
     os::keep_when_stopped();
 }
 
-}  // namespace
-
-std::string old_settings_name(const std::string& name) { return name + ".old"; }
-std::string partial_settings_name(const std::string& name) { return name + ".partial"; }
-
-KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::string& directory) {
-    KeptSettings kept;
-    OldSettingsFinding finding{.kind = Found::no_earlier_file, .name = opened.name, .directory = directory};
-    const auto say = [&](Found kind) {
-        finding.kind = kind;
-        return old_settings_text(finding);
-    };
-    if (!opened.facts.regular) {
-        return kept;
+// The number in `text` as a run writes it: decimal digits, no leading zero.
+bool read_number(std::string_view text, unsigned long& number) {
+    if (text.empty() || text.size() > 19 || (text.size() > 1 && text.front() == '0')) {
+        return false;
     }
-    if (opened.created) {
-        kept.whereabouts = say(Found::no_earlier_file);
-        return kept;
+    number = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') {
+            return false;
+        }
+        number = number * 10 + static_cast<unsigned long>(c - '0');
     }
-    if (opened.facts.size == 0) {
-        kept.whereabouts = say(Found::empty_before);
-        return kept;
-    }
-    if (opened.facts.size > settings_size_limit) {
-        finding.size = opened.facts.size;
-        kept.refusal = say(Found::too_large);
-        return kept;
-    }
-    const os::ReadOutcome read = read_opened_settings_file(opened);
-    if (!read.read) {
-        finding.error = read.problem.error;
-        kept.refusal =
-            say(read.problem.kind == os::FileProblem::Kind::too_large ? Found::grew_while_read : Found::unreadable);
-        return kept;
-    }
-    return keep_read_settings(opened, directory, read.bytes);
+    return true;
 }
 
-KeptSettings keep_read_settings(const os::OpenedSettingsFile& opened, const std::string& directory,
-                                const std::string& bytes) {
-    KeptSettings kept;
+// The process number in `name` when it is a temporary name a run gives the
+// copy `target` (".TARGET.PID.N"), exactly; 0 when it is not.
+unsigned long temporary_name_owner(const std::string& name, const std::string& target) {
+    const std::string prefix = "." + target + ".";
+    if (name.compare(0, prefix.size(), prefix) != 0) {
+        return 0;
+    }
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const std::size_t dot = rest.find('.');
+    unsigned long process = 0;
+    unsigned long attempt = 0;
+    if (dot == std::string_view::npos || !read_number(rest.substr(0, dot), process) ||
+        !read_number(rest.substr(dot + 1), attempt) || attempt >= name_attempts) {
+        return 0;
+    }
+    return temporary_name(target, process, static_cast<unsigned>(attempt)) == name ? process : 0;
+}
+
+// Removes the temporary copies that runs killed before they could remove
+// them left in the directory: regular files under a run's temporary name
+// whose process is gone. The caller holds the lock on the settings file, and
+// every run copies only while it holds it, so no run at work owns one.
+std::vector<std::string> remove_stale_copies(const os::Directory& directory, const std::string& name) {
+    std::vector<std::string> removed;
+    std::vector<std::string> names;
+    if (os::names_in(directory, names) != 0) {
+        return removed;
+    }
+    for (const std::string& found : names) {
+        unsigned long owner = 0;
+        for (const std::string& target : {old_settings_name(name), partial_settings_name(name)}) {
+            if (owner == 0) {
+                owner = temporary_name_owner(found, target);
+            }
+        }
+        os::FileFacts facts{};
+        if (owner == 0 || os::facts_at(directory, found, facts) != 0 || !facts.regular || !os::process_gone(owner)) {
+            continue;
+        }
+        const os::StopsHeld held;  // each removal whole before a stop is acted on
+        if (os::remove_name(directory, found) == 0) {
+            removed.push_back(found);
+        }
+    }
+    std::sort(removed.begin(), removed.end());  // the note in an order of its own, not the directory's
+    return removed;
+}
+
+// A run that holds the lock removes what killed runs left before it makes its
+// own copy, and says so through `say_now`, or in the notes without it.
+void remove_stale_copies(const os::OpenedSettingsFile& opened, const std::string& directory,
+                         const std::function<void(const std::string&)>& say_now, KeptSettings& kept) {
+    if (!opened.locked) {
+        return;
+    }
+    OldSettingsFinding finding{.kind = Found::stale_copies_removed, .name = opened.name, .directory = directory};
+    finding.stale = remove_stale_copies(opened.directory, opened.name);
+    if (finding.stale.empty()) {
+        return;
+    }
+    if (say_now) {
+        say_now(old_settings_text(finding));
+    } else {
+        kept.notes.push_back(old_settings_text(finding));
+    }
+}
+
+// Keeps `bytes` as the copy; `kept` may hold notes already.
+KeptSettings copy_settings(const os::OpenedSettingsFile& opened, const std::string& directory, const std::string& bytes,
+                           KeptSettings kept) {
     OldSettingsFinding finding{.kind = Found::no_earlier_file, .name = opened.name, .directory = directory};
     const auto say = [&](Found kind) {
         finding.kind = kind;
@@ -152,7 +211,7 @@ KeptSettings keep_read_settings(const os::OpenedSettingsFile& opened, const std:
     TemporaryCopy copy;
     int error = make(opened.directory, finding.target, bytes, opened.facts, copy);
     if (error == 0) {
-        error = commit(opened.directory, copy, finding.target);
+        error = commit(opened.directory, copy, finding.target, "qelini: " + say(Found::copied_not_emptied) + "\n");
     }
     if (error != 0) {
         abandon(opened.directory, copy);
@@ -176,6 +235,53 @@ KeptSettings keep_read_settings(const os::OpenedSettingsFile& opened, const std:
         kept.notes.push_back(say(Found::directory_not_synced));
     }
     return kept;
+}
+
+}  // namespace
+
+std::string old_settings_name(const std::string& name) { return name + ".old"; }
+std::string partial_settings_name(const std::string& name) { return name + ".partial"; }
+
+KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::string& directory,
+                               const std::function<void(const std::string&)>& say_now) {
+    KeptSettings kept;
+    OldSettingsFinding finding{.kind = Found::no_earlier_file, .name = opened.name, .directory = directory};
+    const auto say = [&](Found kind) {
+        finding.kind = kind;
+        return old_settings_text(finding);
+    };
+    if (!opened.facts.regular) {
+        return kept;
+    }
+    remove_stale_copies(opened, directory, say_now, kept);
+    if (opened.created) {
+        kept.whereabouts = say(Found::no_earlier_file);
+        return kept;
+    }
+    if (opened.facts.size == 0) {
+        kept.whereabouts = say(Found::empty_before);
+        return kept;
+    }
+    if (opened.facts.size > settings_size_limit) {
+        finding.size = opened.facts.size;
+        kept.refusal = say(Found::too_large);
+        return kept;
+    }
+    const os::ReadOutcome read = read_opened_settings_file(opened);
+    if (!read.read) {
+        finding.error = read.problem.error;
+        kept.refusal =
+            say(read.problem.kind == os::FileProblem::Kind::too_large ? Found::grew_while_read : Found::unreadable);
+        return kept;
+    }
+    return copy_settings(opened, directory, read.bytes, std::move(kept));
+}
+
+KeptSettings keep_read_settings(const os::OpenedSettingsFile& opened, const std::string& directory,
+                                const std::string& bytes) {
+    KeptSettings kept;
+    remove_stale_copies(opened, directory, nullptr, kept);
+    return copy_settings(opened, directory, bytes, std::move(kept));
 }
 
 }  // namespace qelini

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -31,8 +32,12 @@ struct KeptSettings {
 // is left alone). Each copy is written to a new file of the same owner and
 // mode, synced and renamed over the earlier copy of its own name (a link
 // there is replaced, never followed).
-// `directory` is the directory as the messages name it.
-KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::string& directory);
+// `directory` is the directory as the messages name it. A run that holds the
+// lock first removes the temporary copies that killed runs left beside it,
+// and says so through `say_now` at once (into the notes without it), so that
+// a stop during the copy does not keep the note from the admin.
+KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::string& directory,
+                               const std::function<void(const std::string&)>& say_now = nullptr);
 
 // The same for `bytes`, what the opened settings file was read to hold: the
 // copy is made of them, so that a caller that makes the new file from the

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace qelini {
 
@@ -18,6 +19,8 @@ struct OldSettingsFinding {
         kept_incomplete,        // note: incomplete settings kept in `target`; `old_copy`
         kept_incomplete_where,  // whereabouts: the same
         directory_not_synced,   // note: `target`, `error`
+        copied_not_emptied,     // stop line: the copy is in `target`, the file not yet emptied
+        stale_copies_removed,   // note: `stale` were removed
     };
     Kind kind = Kind::no_earlier_file;
     std::string name{};       // the settings file's
@@ -25,7 +28,8 @@ struct OldSettingsFinding {
     std::string target{};     // the copy's name
     unsigned long long size = 0;
     int error = 0;
-    std::string old_copy{};  // the copy of complete settings, when it was there and left as it was
+    std::string old_copy{};            // the copy of complete settings, when it was there and left as it was
+    std::vector<std::string> stale{};  // temporary copies of runs that are gone
 };
 
 }  // namespace qelini

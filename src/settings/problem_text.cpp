@@ -166,6 +166,16 @@ std::string old_settings_text(const OldSettingsFinding& finding) {
         case Found::directory_not_synced:
             return "the directory of " + target + ", " + finding.directory + ", could not be synced (" +
                    failure_text(finding.error) + "); the copy is whole, but a crash now could lose its name";
+        case Found::copied_not_emptied:
+            return "stopped before " + name + in + " was emptied; it is as it was, and " + target +
+                   " now holds a copy of it";
+        case Found::stale_copies_removed: {
+            std::string names;
+            for (const std::string& stale : finding.stale) {
+                names += (names.empty() ? "" : ", ") + stale;
+            }
+            return "removed " + names + in + ", left by runs that were killed while they copied " + name;
+        }
     }
     return "";
 }

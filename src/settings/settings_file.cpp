@@ -85,30 +85,54 @@ std::string lease_wait_text(const std::string& name, long seconds) {
            (seconds >= 0 ? "at most " + std::to_string(seconds) + " seconds" : "as long as the system allows");
 }
 
+// The stop line once the file is emptied or new: what was written is there.
+std::string written_stop_line(const std::string& whereabouts) {
+    return "qelini: stopped; qel.ini holds only the answers written before the stop; " + whereabouts + "\n";
+}
+
+// The emptying may wait long (a slow disk, a network mount), so its line is
+// true before and after it. Like every stop line it names the directory once
+// (in the whereabouts), however long its name.
+int empty(const os::OpenedSettingsFile& opened, const std::string& whereabouts) {
+    if (whereabouts.empty()) {
+        return os::empty_settings_file(opened);
+    }
+    os::set_stop_line("qelini: stopped; qel.ini may already be empty; " + whereabouts + "\n");
+    const int error = os::empty_settings_file(opened);
+    if (error == 0) {
+        os::set_stop_line(written_stop_line(whereabouts));
+    }
+    return error;
+}
+
 }  // namespace
 
 SettingsDestination create_settings_file(const OpeningNotice& notice) {
     const std::string name = SettingsFile::file_name;
     const std::string directory = current_directory_shown();
     const std::string shown = name + " in " + directory;
-    os::set_stop_line("qelini: stopped before " + shown + " was changed; it is as it was\n");
+    const std::string unchanged = "qelini: stopped before " + shown + " was changed; it is as it was\n";
+    os::set_stop_line(unchanged);
     os::LeaseWaitNotice lease_wait;
     if (notice) {
         lease_wait = [&](long seconds) { notice(lease_wait_text(shown, seconds)); };
     }
-    os::OpenedSettingsFile opened = os::open_settings_file(name, lease_wait);
+    const OldSettingsFinding no_earlier{
+        .kind = OldSettingsFinding::Kind::no_earlier_file, .name = name, .directory = directory};
+    os::OpenedSettingsFile opened = os::open_settings_file(
+        name, lease_wait, {.created = written_stop_line(old_settings_text(no_earlier)), .unchanged = unchanged});
     SettingsDestination destination;
     destination.shown_name = shown;
     std::string refusal;
     if (opened.problem) {
         refusal = problem_text(opened.problem, name);
     } else {
-        KeptSettings kept = keep_old_settings(opened, directory);
+        KeptSettings kept = keep_old_settings(opened, directory, notice);
         destination.notes = std::move(kept.notes);
         destination.whereabouts = std::move(kept.whereabouts);
         if (!kept.refusal.empty()) {
             refusal = std::move(kept.refusal);
-        } else if (const int error = os::empty_settings_file(opened); error != 0) {
+        } else if (const int error = empty(opened, destination.whereabouts); error != 0) {
             refusal = failure_text(error);
         }
     }
@@ -117,7 +141,7 @@ SettingsDestination create_settings_file(const OpeningNotice& notice) {
         destination.refusal = std::move(refusal);
         return destination;
     }
-    os::set_stop_line(destination.whereabouts.empty() ? "" : "qelini: stopped; " + destination.whereabouts + "\n");
+    os::set_stop_line(destination.whereabouts.empty() ? "" : written_stop_line(destination.whereabouts));
     destination.sink = std::make_unique<SettingsFile>(opened.file.release(), opened.name, shown);
     return destination;
 }

@@ -1,5 +1,7 @@
 #include "system/byte_streams.hpp"
 
+#include <cerrno>
+
 #include "system/descriptors.hpp"
 #include "system/unread_input.hpp"
 
@@ -24,5 +26,12 @@ long DescriptorSource::peek_rest(char* bytes, std::size_t size) {
 }
 
 int DescriptorSink::write(std::string_view bytes) { return os::write_all(descriptor_, bytes.data(), bytes.size()); }
+
+std::size_t ClosedSource::read(char*, std::size_t, std::string& failure) {
+    failure = "cannot read standard input: " + os::error_text(EBADF);
+    return 0;
+}
+
+int ClosedSink::write(std::string_view) { return EBADF; }
 
 }  // namespace qelini

@@ -49,4 +49,16 @@ private:
     int descriptor_;
 };
 
+// A standard stream that was closed when the program started: read and
+// written as a closed descriptor would be (EBADF), whatever now stands on it.
+class ClosedSource final : public ByteSource {
+public:
+    std::size_t read(char* bytes, std::size_t size, std::string& failure) override;
+};
+
+class ClosedSink final : public ByteSink {
+public:
+    int write(std::string_view bytes) override;
+};
+
 }  // namespace qelini

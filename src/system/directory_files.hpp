@@ -6,6 +6,7 @@
 // Every call returns 0 or the errno of its failure.
 
 #include <string>
+#include <vector>
 
 #include "system/unique_descriptor.hpp"
 
@@ -67,5 +68,13 @@ int sync_directory(const Directory& directory);
 
 // The running process's number, for names of the run's own.
 unsigned long process_id();
+
+// The names in the directory, without "." and "..". 0 or the errno;
+// EOPNOTSUPP where the names are not looked for.
+int names_in(const Directory& directory, std::vector<std::string>& names);
+
+// Whether no process has the number `process`: signalling it fails with
+// ESRCH. A process of another account, which cannot be signalled, is alive.
+bool process_gone(unsigned long process);
 
 }  // namespace qelini::os

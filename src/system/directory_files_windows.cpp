@@ -110,4 +110,12 @@ int sync_directory(const Directory&) { return 0; }
 
 unsigned long process_id() { return GetCurrentProcessId(); }
 
+// The copies killed runs left behind are not looked for on Windows.
+int names_in(const Directory&, std::vector<std::string>& names) {
+    names.clear();
+    return EOPNOTSUPP;
+}
+
+bool process_gone(unsigned long) { return false; }
+
 }  // namespace qelini::os

@@ -14,15 +14,25 @@
 
 namespace qelini::os {
 
+// The stop lines the opening sets as it changes the directory: once it has
+// created the file, and once it has removed the file it created again. An
+// empty line leaves the line as it is.
+struct OpeningStopLines {
+    std::string created;
+    std::string unchanged;
+};
+
 struct OpenedSettingsFile {
     UniqueDescriptor file;   // none when refused
     FileProblem problem;     // why it was refused
     bool created = false;    // this run created it
     FileFacts facts;         // the file as it was found once locked
+    bool locked = false;     // the run holds the lock on it (none on a file system without locks)
     Directory directory;     // the directory the name given starts from
     std::string name;        // the name given
     Directory found_in;      // the directory the file was found in, links followed
     std::string found_name;  // its name there
+    OpeningStopLines stop_lines;
 };
 
 // Called before the opening waits for another program to let go of its lease
@@ -31,7 +41,8 @@ using LeaseWaitNotice = std::function<void(long seconds)>;
 
 // Opens the settings file `name`, relative to the current directory, for
 // writing; creates it when it is missing.
-OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNotice& lease_wait = nullptr);
+OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNotice& lease_wait = nullptr,
+                                      const OpeningStopLines& stop_lines = {});
 
 // Empties the opened file: 0, or the errno of the failure.
 int empty_settings_file(const OpenedSettingsFile& opened);

@@ -42,6 +42,7 @@
 #include "system/file_facts_posix.hpp"
 #include "system/path_walk_linux.hpp"
 #include "system/settings_opening.hpp"
+#include "system/signals.hpp"
 #include "system/system_calls.hpp"
 
 namespace qelini::os {
@@ -152,13 +153,23 @@ bool open_breaking_lease(const PathWalk& walk, OpenedName& opened, const LeaseWa
     return true;
 }
 
+void set_line(const std::string& line) {
+    if (!line.empty()) {
+        set_stop_line(line);
+    }
+}
+
 // Creates the missing last name, and only it; false when a name was planted
 // meanwhile (the open is tried again). A file created that cannot be kept
-// open is removed again.
-bool create_last_name(const PathWalk& walk, OpenedName& opened) {
+// open is removed again. A stop waits until the line says which.
+bool create_last_name(const PathWalk& walk, OpenedName& opened, const OpeningStopLines& lines) {
     const char* name = walk.last_name().c_str();
+    const StopsHeld held;
     const int raw =
         calls().openat(walk.directory(), name, write_flags | O_NONBLOCK | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (raw >= 0) {
+        set_line(lines.created);
+    }
     if (raw < 0) {
         if (errno == EEXIST) {
             return false;
@@ -172,8 +183,8 @@ bool create_last_name(const PathWalk& walk, OpenedName& opened) {
         const int error = errno;
         struct stat now {};
         if (looked_at && calls().fstatat(walk.directory(), name, &now, AT_SYMLINK_NOFOLLOW) == 0 &&
-            same_file(now, created)) {
-            calls().unlinkat(walk.directory(), name, 0);
+            same_file(now, created) && calls().unlinkat(walk.directory(), name, 0) == 0) {
+            set_line(lines.unchanged);
         }
         refuse(Kind::call_failed, error);
     }
@@ -184,7 +195,8 @@ bool create_last_name(const PathWalk& walk, OpenedName& opened) {
 // Opens the last name of the walk for writing, or creates it; false when it
 // turned out to be a link that the walk has gone through since (the open
 // starts again at the new last name).
-bool open_or_create_last_name(PathWalk& walk, OpenedName& opened, const LeaseWaitNotice& lease_wait) {
+bool open_or_create_last_name(PathWalk& walk, OpenedName& opened, const LeaseWaitNotice& lease_wait,
+                              const OpeningStopLines& lines) {
     for (int attempt = 0; attempt < open_attempts; ++attempt) {
         // Non-blocking: a FIFO without a reader is refused, not waited for.
         opened.file = open_at(walk.directory(), walk.last_name().c_str(), write_flags | O_NONBLOCK);
@@ -193,7 +205,7 @@ bool open_or_create_last_name(PathWalk& walk, OpenedName& opened, const LeaseWai
         }
         switch (errno) {
             case ENOENT:
-                if (create_last_name(walk, opened)) {
+                if (create_last_name(walk, opened, lines)) {
                     return true;
                 }
                 break;
@@ -290,7 +302,7 @@ bool locks_unsupported(int error) {
 
 // A regular file is locked before it is looked at for the last time, so that
 // what is checked is what the run holds.
-struct stat lock_and_look_again(int file) {
+struct stat lock_and_look_again(int file, bool& locked) {
     if (calls().flock(file, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EWOULDBLOCK) {
@@ -302,6 +314,7 @@ struct stat lock_and_look_again(int file) {
             refuse(Kind::lock_failed, error);
         }
     } else {
+        locked = true;
         mark_as_run(file);
     }
     const struct stat status = status_of(file);
@@ -311,9 +324,11 @@ struct stat lock_and_look_again(int file) {
 
 }  // namespace
 
-OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNotice& lease_wait) {
+OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNotice& lease_wait,
+                                      const OpeningStopLines& stop_lines) {
     OpenedSettingsFile result;
     result.name = name;
+    result.stop_lines = stop_lines;
     OpenedName opened;
     try {
         PathWalk walk;
@@ -328,7 +343,7 @@ OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNo
             if (FileProblem found = walk.to_last_name()) {
                 throw Refused{found};
             }
-        } while (!open_or_create_last_name(walk, opened, lease_wait));
+        } while (!open_or_create_last_name(walk, opened, lease_wait, stop_lines));
         result.file = std::move(opened.file);
         result.created = opened.created;
         result.found_name = walk.last_name();
@@ -342,7 +357,7 @@ OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNo
             refuse(Kind::call_failed, errno);
         }
         if (S_ISREG(status.st_mode)) {
-            status = lock_and_look_again(result.file.get());
+            status = lock_and_look_again(result.file.get(), result.locked);
         }
         result.facts = facts_from(status);  // the status just checked, of the file held
     } catch (const Refused& refused) {

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "system/settings_opening.hpp"
+#include "system/signals.hpp"
 
 namespace qelini::os {
 namespace {
@@ -40,9 +41,11 @@ int errno_of(DWORD error) {
 }  // namespace
 
 // A lease is a Linux matter: there is no wait to announce here.
-OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNotice&) {
+OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNotice&,
+                                      const OpeningStopLines& stop_lines) {
     OpenedSettingsFile result;
     result.name = name;
+    result.stop_lines = stop_lines;
     result.found_name = name;
     const HANDLE handle = CreateFileA(name.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_ALWAYS,
                                       FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -56,6 +59,9 @@ OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNo
         return result;
     }
     result.created = GetLastError() != ERROR_ALREADY_EXISTS;
+    if (result.created && !stop_lines.created.empty()) {
+        set_stop_line(stop_lines.created);
+    }
     const int descriptor = _open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_WRONLY | _O_BINARY);
     if (descriptor < 0) {
         CloseHandle(handle);
@@ -96,7 +102,9 @@ void remove_created_settings_file(OpenedSettingsFile& opened) {
     if (opened.created) {
         // The share mode kept other writers out while the file was open; a
         // file that another run opened since is not deleted under it.
-        DeleteFileA(opened.found_name.c_str());
+        if (DeleteFileA(opened.found_name.c_str()) && !opened.stop_lines.unchanged.empty()) {
+            set_stop_line(opened.stop_lines.unchanged);
+        }
     }
 }
 

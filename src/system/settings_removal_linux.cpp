@@ -7,6 +7,7 @@
 #include <csignal>
 
 #include "system/settings_opening.hpp"
+#include "system/signals.hpp"
 #include "system/system_calls.hpp"
 
 namespace qelini::os {
@@ -16,7 +17,8 @@ namespace {
 // out, and only while it is still empty: bytes in it are another run's,
 // which has written them and gone. The lease-break signal is ignored
 // meanwhile: an open that comes now waits, and finds the file deleted.
-void remove_while_open_nowhere_else(int file, const Directory& directory, const std::string& name) {
+void remove_while_open_nowhere_else(int file, const Directory& directory, const std::string& name,
+                                    const std::string& unchanged_line) {
     struct sigaction ignore {};
     struct sigaction previous {};
     ignore.sa_handler = SIG_IGN;
@@ -25,7 +27,10 @@ void remove_while_open_nowhere_else(int file, const Directory& directory, const 
     if (calls().fcntl(file, F_SETLEASE, F_WRLCK) == 0) {
         FileFacts now{};
         if (facts_of(file, now) == 0 && now.size == 0) {
-            remove_name(directory, name);
+            const StopsHeld held;
+            if (remove_name(directory, name) == 0 && !unchanged_line.empty()) {
+                set_stop_line(unchanged_line);
+            }
         }
         calls().fcntl(file, F_SETLEASE, F_UNLCK);
     }
@@ -40,7 +45,8 @@ void remove_created_settings_file(OpenedSettingsFile& opened) {
         FileFacts now{};
         if (facts_of(opened.file.get(), created) == 0 && facts_at(opened.found_in, opened.found_name, now) == 0 &&
             same_file(now, created)) {
-            remove_while_open_nowhere_else(opened.file.get(), opened.found_in, opened.found_name);
+            remove_while_open_nowhere_else(opened.file.get(), opened.found_in, opened.found_name,
+                                           opened.stop_lines.unchanged);
         }
     }
     opened.file.reset(-1);

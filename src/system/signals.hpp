@@ -7,10 +7,23 @@ namespace qelini::os {
 // Sets the signals up for a dialogue: a console reader that goes away or a
 // file-size limit must not kill the run (both become write errors), a
 // hang-up ends the input like its end, so the answers read so far are kept,
-// and Ctrl-C or SIGTERM first say where the settings are (the stop line),
-// remove the temporary copy being made, then end the run by that signal as
-// before. Signals that were ignored when the run started stay ignored.
+// and Ctrl-C, SIGTERM or SIGQUIT first say where the settings are (the stop
+// line), remove the temporary copy being made, then end the run by that
+// signal as before. Signals that were ignored when the run started stay
+// ignored.
 void prepare_signals();
+
+// Holds the stop signals for as long as it lives: a call that changes a file
+// is made inside one, and the stop line set to what is true after it before
+// the scope ends. A stop that came meanwhile is acted on then, with that
+// line. Scopes may nest; the outermost one lets the stops through.
+class StopsHeld {
+public:
+    StopsHeld();
+    ~StopsHeld();
+    StopsHeld(const StopsHeld&) = delete;
+    StopsHeld& operator=(const StopsHeld&) = delete;
+};
 
 // Whether the terminal has hung up since prepare_signals().
 bool hang_up_received();

@@ -61,34 +61,22 @@ void ignore(int signal_number) {
     calls().sigaction(signal_number, &action, nullptr);
 }
 
+constexpr int stop_signals[] = {SIGINT, SIGTERM, SIGQUIT};
+
+void add_stop_signals(sigset_t& set) {
+    for (const int signal_number : stop_signals) {
+        sigaddset(&set, signal_number);
+    }
+}
+
 void catch_with(int signal_number, void (*handler)(int)) {
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
-    sigaddset(&action.sa_mask, SIGINT);
-    sigaddset(&action.sa_mask, SIGTERM);
+    add_stop_signals(action.sa_mask);
     action.sa_flags = 0;  // no SA_RESTART: a waiting read returns, and sees the flag
     calls().sigaction(signal_number, &action, nullptr);
 }
-
-// Blocks the stop signals while the handler's data changes; the mask, like
-// the handler's own calls, is set directly.
-class StopsHeld {
-public:
-    StopsHeld() {
-        sigset_t stops;
-        sigemptyset(&stops);
-        sigaddset(&stops, SIGINT);
-        sigaddset(&stops, SIGTERM);
-        sigprocmask(SIG_BLOCK, &stops, &previous_);
-    }
-    ~StopsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-    StopsHeld(const StopsHeld&) = delete;
-    StopsHeld& operator=(const StopsHeld&) = delete;
-
-private:
-    sigset_t previous_{};
-};
 
 }  // namespace
 
@@ -100,7 +88,7 @@ void prepare_signals() {
     if (!ignored(SIGHUP)) {
         catch_with(SIGHUP, note_hang_up);
     }
-    for (const int signal_number : {SIGINT, SIGTERM}) {
+    for (const int signal_number : stop_signals) {
         if (!ignored(signal_number)) {
             catch_with(signal_number, stop);
         }
@@ -108,6 +96,30 @@ void prepare_signals() {
 }
 
 bool hang_up_received() { return hang_up != 0; }
+
+namespace {
+
+// The mask, like the handler's own calls, is set directly; only the
+// outermost scope sets it and puts it back.
+int held_depth = 0;
+sigset_t mask_before_held;
+
+}  // namespace
+
+StopsHeld::StopsHeld() {
+    if (held_depth++ == 0) {
+        sigset_t stops;
+        sigemptyset(&stops);
+        add_stop_signals(stops);
+        sigprocmask(SIG_BLOCK, &stops, &mask_before_held);
+    }
+}
+
+StopsHeld::~StopsHeld() {
+    if (--held_depth == 0) {
+        sigprocmask(SIG_SETMASK, &mask_before_held, nullptr);
+    }
+}
 
 void set_stop_line(std::string_view line) {
     const StopsHeld held;

@@ -37,6 +37,11 @@ void prepare_signals() {
 
 bool hang_up_received() { return false; }
 
+// Windows runs a console's Ctrl-C handler on a thread of its own; the line is
+// set whole before the length says it is there.
+StopsHeld::StopsHeld() = default;
+StopsHeld::~StopsHeld() = default;
+
 void set_stop_line(std::string_view line) {
     stop_line_length = 0;
     const std::size_t length = line.size() < line_capacity ? line.size() : line_capacity;

@@ -4,6 +4,7 @@
 // system's own by default. The stop handler and the signal mask call the
 // system directly: a handler must not read a table that may change under it.
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -49,7 +50,11 @@ struct SystemCalls {
     off_t (*lseek)(int descriptor, off_t offset, int whence) = ::lseek;
     long (*write)(int descriptor, const char* bytes, std::size_t size) = real::write;
     int (*close)(int descriptor) = ::close;
+    int (*dup2)(int descriptor, int onto) = ::dup2;
     int (*fsync)(int descriptor) = ::fsync;
+    DIR* (*fdopendir)(int descriptor) = ::fdopendir;
+    dirent* (*readdir)(DIR* entries) = ::readdir;
+    int (*closedir)(DIR* entries) = ::closedir;
     int (*fchown)(int descriptor, uid_t owner, gid_t group) = ::fchown;
     int (*fchmod)(int descriptor, mode_t mode) = ::fchmod;
     int (*sigaction)(int signal, const struct sigaction* action, struct sigaction* previous) = ::sigaction;
@@ -57,6 +62,7 @@ struct SystemCalls {
     char* (*getcwd)(char* path, std::size_t size) = ::getcwd;
     uid_t (*geteuid)() = ::geteuid;
     pid_t (*getpid)() = ::getpid;
+    int (*kill)(pid_t process, int signal) = ::kill;
     long (*lease_break_seconds)() = real::lease_break_seconds;
 };
 

@@ -15,7 +15,7 @@ import sys
 
 # What the README writes in place of a name, a number or a sentence that the
 # program fills in; add a word here when the README needs a new one.
-PLACEHOLDERS = ("DIR", "FILE", "COPY", "KEY", "VALUE", "WORD", "REST", "REASON", "WHERE", "N", "R", "W", "C", "X")
+PLACEHOLDERS = ("DIR", "FILE", "COPY", "KEY", "VALUE", "PID", "WORD", "REST", "REASON", "WHERE", "N", "R", "W", "C", "X")
 PLACEHOLDER = re.compile(r"\b(?:%s)\b|\.\.\." % "|".join(PLACEHOLDERS))
 # Where a README example names a directory of its own, the program names the
 # one it runs in: an absolute path, or one between single quotes.

@@ -67,6 +67,7 @@ const std::string old_kept =
     "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n";
 const std::string old_whereabouts =
     "the earlier settings are kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)";
+const std::string stopped = "qelini: stopped; qel.ini holds only the answers written before the stop; ";
 
 // Complete settings of an earlier run, which a run keeps as qel.ini.old.
 void write_old_settings(const fs::path& dir) { std::ofstream(dir / "qel.ini") << "gamemode 0\n" + later_records; }
@@ -687,6 +688,29 @@ std::vector<Fault> faults() {
          .errors = refused +
                    "cannot open the current directory: the program may not open another file (Too many open files)\n",
          .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
+        {.name = "one descriptor at most, standard output closed: /dev/null cannot take its place",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.open_files_limit = 1;
+                 o.output = Output::closed;
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = "qelini: a standard stream is closed and /dev/null cannot take its place (Too many open files); "
+                   "nothing was changed\n",
+         .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
+        {.name = "one descriptor at most, standard error closed: refused without a word",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.open_files_limit = 1;
+                 o.errors_closed = true;
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = "",
+         .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
         {.name = "five descriptors at most, standard output closed: the new qel.ini is removed",
          .arrange =
              [](RunOptions& o, Outside&) {
@@ -815,10 +839,13 @@ TEST_P(Faults, EndsWithTheRightStatusFileAndMessage) {
         fault.arrange(options, outside);
 #if defined(__SANITIZE_ADDRESS__)
         // The sanitizer's runtime cannot start in so few descriptors (it
-        // loops at start-up); the program's own handling is tested without it.
-        if (options.open_files_limit >= 0 && options.open_files_limit <= 3) {
-            throw testing::RunSkipped("AddressSanitizer cannot start within " +
-                                      std::to_string(options.open_files_limit) + " descriptors");
+        // loops at start-up), and the first check of an object's type takes
+        // a pipe, which a run at its limit does not have (the standard
+        // stream that is closed holds /dev/null); the program's own handling
+        // is tested without it.
+        if (options.open_files_limit >= 0 && options.open_files_limit <= 5) {
+            throw testing::RunSkipped("the sanitizers cannot run within " + std::to_string(options.open_files_limit) +
+                                      " descriptors");
         }
 #endif
         run = run_binary(fault.typed, options);
@@ -858,7 +885,7 @@ TEST(StoppedFromOutside, FewerThanABufferOfRecordsLeavesAnEmptiedFile) {
     EXPECT_EQ(run.status, 128 + SIGTERM);
     EXPECT_EQ(run.settings, "") << "three records are still in the buffer; the old file was emptied";
     EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\n");
-    EXPECT_EQ(run.errors, old_kept + "qelini: stopped; " + old_whereabouts + "\n");
+    EXPECT_EQ(run.errors, old_kept + stopped + old_whereabouts + "\n");
 }
 
 TEST(StoppedFromOutside, RecordsReachTheFileInWholeBuffers) {
@@ -890,17 +917,22 @@ TEST(StoppedFromOutside, CtrlCSaysWhereTheSettingsAre) {
         {.name = "complete settings kept",
          .prepare = write_old_settings,
          .signal_number = SIGINT,
-         .errors = old_kept + "qelini: stopped; " + old_whereabouts + "\n",
+         .errors = old_kept + stopped + old_whereabouts + "\n",
          .files = "qel.ini\nqel.ini.old\n"},
         {.name = "no earlier file",
          .prepare = {},
          .signal_number = SIGINT,
-         .errors = "qelini: stopped; there was no earlier qel.ini in {dir}\n",
+         .errors = stopped + "there was no earlier qel.ini in {dir}\n",
+         .files = "qel.ini\n"},
+        {.name = "no earlier file, SIGQUIT",
+         .prepare = {},
+         .signal_number = SIGQUIT,
+         .errors = stopped + "there was no earlier qel.ini in {dir}\n",
          .files = "qel.ini\n"},
         {.name = "an empty earlier file",
          .prepare = [](const fs::path& dir) { std::ofstream(dir / "qel.ini").flush(); },
          .signal_number = SIGTERM,
-         .errors = "qelini: stopped; qel.ini in {dir} was empty before this run\n",
+         .errors = stopped + "qel.ini in {dir} was empty before this run\n",
          .files = "qel.ini\n"},
         {.name = "incomplete settings kept",
          .prepare = [](const fs::path& dir) { std::ofstream(dir / "qel.ini") << testing::broken_off_settings; },
@@ -908,7 +940,9 @@ TEST(StoppedFromOutside, CtrlCSaysWhereTheSettingsAre) {
          .errors =
              "qelini: qel.ini in {dir} held settings that are not complete; they were kept in qel.ini.partial (mv "
              "qel.ini.partial "
-             "qel.ini brings them back)\nqelini: stopped; the incomplete settings qel.ini held before are kept in "
+             "qel.ini brings them back)\n" +
+             stopped +
+             "the incomplete settings qel.ini held before are kept in "
              "qel.ini.partial in {dir} (mv qel.ini.partial qel.ini brings them back)\n",
          .files = "qel.ini\nqel.ini.partial\n"},
     };

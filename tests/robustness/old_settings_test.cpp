@@ -5,14 +5,17 @@
 // mode; nothing for an empty or missing file. When the bytes cannot be kept
 // the run is refused and qel.ini is left exactly as it was.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -355,6 +358,90 @@ TEST(OldSettings, KeptWithoutProcByAnAccountOfItsOwn) {
     EXPECT_EQ(seen.old_settings, complete_settings);
     EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\n") << "no temporary file is left behind";
     EXPECT_EQ(seen.uid, seen.qel_ini_uid);
+}
+
+// The number of a process that has ended and been waited for.
+pid_t a_gone_process() {
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    return child;
+}
+
+// A run that holds the lock removes the temporary copies of runs that are
+// gone, and only those: a name of exactly a run's form, a regular file, and
+// a process number no process has.
+TEST(OldSettings, TheTemporaryCopiesOfKilledRunsAreRemovedByTheNextRun) {
+    const std::string gone = std::to_string(a_gone_process());
+    const std::string alive = std::to_string(getpid());
+    const testing::TemporaryDirectory outside("qelini-stale-target");
+    const fs::path target = outside / "target";
+    put(target, "precious\n");
+    struct Planted {
+        std::string name;
+        enum { file, link, directory } kind;
+        bool removed;
+    };
+    const std::vector<Planted> planted = {
+        {".qel.ini.old." + gone + ".0", Planted::file, true},
+        {".qel.ini.partial." + gone + ".7", Planted::file, true},
+        {".qel.ini.old." + alive + ".0", Planted::file, false},
+        {".qel.ini.old.0" + gone + ".0", Planted::file, false},
+        {".qel.ini.old." + gone + ".00", Planted::file, false},
+        {".qel.ini.old." + gone + ".100", Planted::file, false},
+        {".qel.ini.old." + gone + ".1.x", Planted::file, false},
+        {".qel.ini.older." + gone + ".1", Planted::file, false},
+        {".qel.ini.old." + gone + ".2", Planted::link, false},
+        {".qel.ini.old." + gone + ".3", Planted::directory, false},
+    };
+    struct Row {
+        const char* name;
+        std::optional<std::string> settings;  // qel.ini before; none: missing
+        std::string errors;
+        std::vector<std::string> copies;  // the copies the run leaves
+    };
+    const std::string note = "qelini: removed .qel.ini.old." + gone + ".0, .qel.ini.partial." + gone +
+                             ".7 in {dir}, left by runs that were killed while they copied qel.ini\n";
+    const Row rows[] = {
+        {.name = "before a copy", .settings = complete_settings, .errors = note + kept, .copies = {"qel.ini.old"}},
+        {.name = "with no copy to make", .settings = std::string(), .errors = note, .copies = {}},
+        {.name = "on a new qel.ini", .settings = std::nullopt, .errors = note, .copies = {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunOptions options;
+        options.prepare = [&](const fs::path& dir) {
+            if (row.settings) {
+                put(dir / "qel.ini", *row.settings);
+            }
+            for (const Planted& p : planted) {
+                switch (p.kind) {
+                    case Planted::file: put(dir / p.name, "left over\n"); break;
+                    case Planted::link: fs::create_symlink(target, dir / p.name); break;
+                    case Planted::directory: fs::create_directory(dir / p.name); break;
+                }
+            }
+        };
+        const BinaryRun run = testing::run_binary(preset_answers, options);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_EQ(run.errors, row.errors);
+        std::vector<std::string> left = row.copies;
+        left.emplace_back("qel.ini");
+        for (const Planted& p : planted) {
+            if (!p.removed) {
+                left.push_back(p.name);
+            }
+        }
+        std::sort(left.begin(), left.end());  // as names_in() lists them
+        std::string sorted;
+        for (const std::string& name : left) {
+            sorted += name + "\n";
+        }
+        EXPECT_EQ(run.files, sorted);
+        EXPECT_EQ(slurp(target), "precious\n") << "a link was followed";
+    }
 }
 
 TEST(OldSettings, APlantedLinkIsReplacedNeverFollowed) {

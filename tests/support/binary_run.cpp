@@ -427,10 +427,14 @@ InteractiveRun::InteractiveRun(const std::function<void(const fs::path&)>& prepa
     child_ = fork();
     if (child_ == 0) {
         close(pipe_ends[1]);
-        // As typed at a terminal: Ctrl-C and SIGTERM reach the program even
-        // when the tests run where they are ignored.
+        // As typed at a terminal: Ctrl-C, SIGTERM and SIGQUIT reach the
+        // program even when the tests run where they are ignored; a SIGQUIT
+        // leaves no core file in the run directory.
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
+        std::signal(SIGQUIT, SIG_DFL);
+        const rlimit no_core{0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
         place(open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
         place(open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
         place(pipe_ends[0], 0);

@@ -279,6 +279,43 @@ TEST_F(OldSettingsCopy, ADirectoryThatCannotBeSyncedIsANote) {
     }
 }
 
+// The temporary copy a killed run left: removed before the copy is made,
+// with a note first; a listing or a removal that fails leaves it, says
+// nothing, and the copy is made all the same.
+TEST_F(OldSettingsCopy, AKilledRunsTemporaryCopyIsRemovedFirst) {
+    const pid_t gone = fork();
+    if (gone == 0) {
+        _exit(0);
+    }
+    waitpid(gone, nullptr, 0);
+    const std::string stale = ".qel.ini.old." + std::to_string(gone) + ".0";
+    const std::string removed_note =
+        "removed " + stale + " in DIR, left by runs that were killed while they copied qel.ini";
+    const struct {
+        const char* name;
+        std::vector<Fault> plan;
+        bool removed;
+    } rows[] = {
+        {"removed", {}, true},
+        {"the directory cannot be listed", {{.call = Call::open_to_sync, .nth = 1, .error = EMFILE}}, false},
+        {"the removal fails", {{.call = Call::unlink, .nth = 1, .error = EACCES}}, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        leave();
+        enter();
+        put(stale, "left over\n");
+        const KeptSettings kept = keep(row.plan);
+        EXPECT_TRUE(reached_);
+        EXPECT_EQ(kept.refusal, "");
+        EXPECT_EQ(fs::exists(stale), !row.removed);
+        const std::vector<std::string> notes =
+            row.removed ? std::vector<std::string>{removed_note, kept_note} : std::vector<std::string>{kept_note};
+        EXPECT_EQ(kept.notes, notes);
+        EXPECT_EQ(slurp("qel.ini.old"), complete);
+    }
+}
+
 // The old file read to be kept: a failure, or a file that grew past any
 // settings file's size meanwhile, leaves it as it was.
 void grow_past_the_limit() { std::ofstream("qel.ini", std::ios::app) << std::string(1024 * 1024, 'x'); }

@@ -1,4 +1,4 @@
-// Ctrl-C and SIGTERM through the real handler, in a child process: the stop
+// Ctrl-C, SIGTERM and SIGQUIT through the real handler, in a child process: the stop
 // line on standard error, the temporary copy removed, and a death by the
 // signal for the caller.
 #include <fcntl.h>
@@ -35,6 +35,8 @@ std::string slurp(const fs::path& path) {
 // near (the run ignores SIGXFSZ, so the write fails instead).
 void send_errors_to(const fs::path& file) {
     const rlimit limit{1 << 20, 1 << 20};
+    const rlimit no_core{0, 0};  // a SIGQUIT leaves no core file behind
+    setrlimit(RLIMIT_CORE, &no_core);
     const int errors = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || errors < 0 || dup2(errors, 2) < 0) {
         _exit(126);
@@ -59,6 +61,11 @@ TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
          .file_remains = false},
         {.name = "SIGTERM while copying",
          .signal_number = SIGTERM,
+         .registered = true,
+         .kept = false,
+         .file_remains = false},
+        {.name = "SIGQUIT while copying",
+         .signal_number = SIGQUIT,
          .registered = true,
          .kept = false,
          .file_remains = false},
@@ -112,6 +119,36 @@ TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
         EXPECT_EQ(slurp(dir / "stderr"),
                   row.nothing_to_say ? "" : "qelini: stopped; the earlier settings are kept in qel.ini.old\n");
         EXPECT_EQ(fs::exists(dir / ".qel.ini.old.1.0"), row.file_remains);
+    }
+}
+
+// A stop that comes while the stops are held waits for the end of the hold,
+// and then says the line set by then: the one true after the change made
+// inside it. The hold nests.
+TEST(StopSignal, AStopWhileHeldSaysTheLineSetBeforeTheHoldEnds) {
+    for (const int signal_number : {SIGINT, SIGTERM, SIGQUIT}) {
+        SCOPED_TRACE(signal_number);
+        const testing::TemporaryDirectory temporary("qelini-stop");
+        const fs::path& dir = temporary.path();
+        const pid_t child = fork();
+        if (child == 0) {
+            send_errors_to(dir / "stderr");
+            std::signal(signal_number, SIG_DFL);
+            os::prepare_signals();
+            os::set_stop_line("qelini: before\n");
+            {
+                const os::StopsHeld held;
+                raise(signal_number);
+                { const os::StopsHeld inner; }
+                os::set_stop_line("qelini: after\n");
+            }
+            _exit(0);  // not reached: the stop is acted on as the hold ends
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), signal_number);
+        EXPECT_EQ(slurp(dir / "stderr"), "qelini: after\n");
     }
 }
 
@@ -208,6 +245,7 @@ TEST(StopSignal, ASignalIgnoredAtTheStartStaysIgnored) {
     } rows[] = {
         {"Ctrl-C in a script's background job", SIGINT},
         {"SIGTERM ignored by the caller", SIGTERM},
+        {"SIGQUIT ignored by the caller", SIGQUIT},
         {"a hang-up under nohup", SIGHUP},
     };
     for (const auto& row : rows) {

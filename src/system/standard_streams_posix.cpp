@@ -1,0 +1,51 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "system/standard_streams.hpp"
+#include "system/system_calls.hpp"
+
+namespace qelini::os {
+namespace {
+
+bool is_closed(int descriptor) { return calls().fcntl(descriptor, F_GETFD, 0) == -1 && errno == EBADF; }
+
+// Opens /dev/null on `descriptor`, which is closed; 0 or the errno.
+int fill_with_null(int descriptor) {
+    const int null = calls().openat(AT_FDCWD, "/dev/null", O_RDWR | O_NOCTTY, 0);
+    if (null < 0) {
+        return errno;
+    }
+    if (null != descriptor) {
+        const int moved = calls().dup2(null, descriptor);
+        const int error = errno;
+        calls().close(null);
+        if (moved != descriptor) {
+            return error;
+        }
+    }
+    struct stat status {};
+    if (calls().fstat(descriptor, &status) != 0) {
+        return errno;
+    }
+    return S_ISCHR(status.st_mode) ? 0 : ENODEV;
+}
+
+}  // namespace
+
+StandardStreams fill_closed_standard_streams() {
+    StandardStreams found;
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        found.closed[descriptor] = is_closed(descriptor);
+    }
+    // From the lowest, so that each open lands on the descriptor it fills.
+    for (int descriptor = 0; descriptor <= 2 && found.error == 0; ++descriptor) {
+        if (found.closed[descriptor]) {
+            found.error = fill_with_null(descriptor);
+        }
+    }
+    return found;
+}
+
+}  // namespace qelini::os

@@ -1,0 +1,8 @@
+#include "system/standard_streams.hpp"
+
+namespace qelini::os {
+
+// A Windows process's standard handles are not descriptors a file can take.
+StandardStreams fill_closed_standard_streams() { return {}; }
+
+}  // namespace qelini::os
