@@ -3,7 +3,9 @@
 #include <cerrno>
 
 #include "settings/limits.hpp"
+#include "settings/old_settings.hpp"
 #include "settings/quoted.hpp"
+#include "settings/settings_file.hpp"
 #include "system/descriptors.hpp"
 
 namespace qelini {
@@ -123,6 +125,13 @@ std::string bring_back(const std::string& copy, const std::string& name) {
     return "mv " + copy + " " + name + " brings them back";
 }
 
+// The files --diff compares when it is given none are the ones a run keeps.
+std::string what_changed(const std::string& copy, const std::string& name) {
+    const std::string settings = SettingsFile::file_name;
+    const bool by_default = copy == old_settings_name(settings) && name == settings;
+    return std::string("qelini --diff") + (by_default ? "" : " " + copy + " " + name) + " shows what changed";
+}
+
 // The end of every refusal of the copy: the ways on.
 std::string ways_on(const std::string& name) {
     return "keep " + name + " elsewhere and empty it (: > " + name + ") to go on";
@@ -153,7 +162,9 @@ std::string old_settings_text(const OldSettingsFinding& finding) {
             return "what it holds cannot be kept in " + target + " (" + failure_text(finding.error) +
                    "), so it is left as it was; free some space, move what is in the way of " + target + ", or " +
                    ways_on(name);
-        case Found::kept: return "the old settings were kept in " + target + in + " (" + bring_back(target, name) + ")";
+        case Found::kept:
+            return "the old settings were kept in " + target + in + " (" + bring_back(target, name) + "; " +
+                   what_changed(target, name) + ")";
         case Found::kept_where:
             return "the earlier settings are kept in " + target + in + " (" + bring_back(target, name) + ")";
         case Found::kept_incomplete:

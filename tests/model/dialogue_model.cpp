@@ -820,7 +820,8 @@ std::string error_text(const Prediction& prediction, const Earlier& earlier, con
         where = "qel.ini" + in + " was empty before this run";
     } else if (complete_settings(earlier.text)) {
         const std::string back = " (mv qel.ini.old qel.ini brings them back)";
-        opening = "qelini: the old settings were kept in qel.ini.old" + in + back + "\n";
+        opening = "qelini: the old settings were kept in qel.ini.old" + in +
+                  " (mv qel.ini.old qel.ini brings them back; qelini --diff shows what changed)\n";
         where = "the earlier settings are kept in qel.ini.old" + in + back;
     } else {
         const std::string back = " (mv qel.ini.partial qel.ini brings them back)";

@@ -64,7 +64,8 @@ const std::string input_ended = "qelini: input ended before the dialogue was com
 const std::string answers_kept =
     "; qel.ini holds only the answers given so far; there was no earlier qel.ini in {dir}\n";
 const std::string old_kept =
-    "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n";
+    "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back; qelini "
+    "--diff shows what changed)\n";
 const std::string old_whereabouts =
     "the earlier settings are kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)";
 const std::string stopped = "qelini: stopped; qel.ini holds only the answers written before the stop; ";
@@ -328,8 +329,8 @@ std::vector<Fault> faults() {
          .typed = preset_answers,
          .status = 0,
          .settings = std::nullopt,
-         .errors =
-             "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n",
+         .errors = "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them "
+                   "back; qelini --diff shows what changed)\n",
          .check = [](const testing::BinaryRun&,
                      Outside& outside) { EXPECT_EQ(slurp(outside.path() / "target"), preset_records); }},
         {.name = "the admin's own dangling link",
@@ -457,8 +458,8 @@ std::vector<Fault> faults() {
          .typed = preset_answers,
          .status = 0,
          .settings = std::nullopt,
-         .errors =
-             "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n",
+         .errors = "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them "
+                   "back; qelini --diff shows what changed)\n",
          .check = [](const testing::BinaryRun&,
                      Outside& outside) { EXPECT_EQ(slurp(outside.path() / "target"), preset_records); }},
         {.name = "a link into a folder that does not exist",

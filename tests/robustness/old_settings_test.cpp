@@ -40,7 +40,8 @@ using testing::RunOptions;
 using testing::slurp;
 
 const std::string kept =
-    "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n";
+    "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back; qelini "
+    "--diff shows what changed)\n";
 const std::string kept_partial =
     "qelini: qel.ini in {dir} held settings that are not complete; they were kept in qel.ini.partial (mv "
     "qel.ini.partial "

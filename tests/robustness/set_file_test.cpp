@@ -199,7 +199,8 @@ struct ChangeRow {
 };
 
 const std::string kept_note =
-    "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n";
+    "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back; qelini "
+    "--diff shows what changed)\n";
 
 TEST(SetFile, ChangesTheFileInPlaceAndKeepsItsBytesInTheOldCopy) {
     const std::string custom = testing::accepted_records + testing::later_records;

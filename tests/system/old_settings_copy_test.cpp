@@ -46,7 +46,8 @@ const std::string complete = "gamemode 2\n" + testing::later_records;
 const std::string older = "gamemode 1\n" + testing::later_records;
 const std::string another_s = "another program's file\n";
 const std::string kept_note =
-    "the old settings were kept in qel.ini.old in DIR (mv qel.ini.old qel.ini brings them back)";
+    "the old settings were kept in qel.ini.old in DIR (mv qel.ini.old qel.ini brings them back; qelini --diff shows "
+    "what changed)";
 
 std::string refusal(const std::string& reason) {
     return "what it holds cannot be kept in qel.ini.old (" + reason +
