@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cerrno>
+
 #include "system/descriptors.hpp"
 
 namespace qelini::os {
@@ -27,9 +29,13 @@ public:
         descriptor_ = -1;
         return descriptor;
     }
+    // Letting go of a descriptor keeps errno: it still tells why the call
+    // just made failed (an open whose result replaces the one held, say).
     void reset(int descriptor) {
         if (descriptor_ >= 0) {
+            const int error = errno;
             close_descriptor(descriptor_);
+            errno = error;
         }
         descriptor_ = descriptor;
     }

@@ -291,6 +291,14 @@ void link_swapped_in() {
         ADD_FAILURE() << "cannot swap the link in: " << std::strerror(errno);
     }
 }
+// The same link to the target by its absolute path, which the walk follows
+// from / again.
+void absolute_link_swapped_in() {
+    const std::string target = (std::filesystem::current_path() / "target.ini").string();
+    if (unlink("qel.ini") != 0 || symlink(target.c_str(), "qel.ini") != 0) {
+        ADD_FAILURE() << "cannot swap the link in: " << std::strerror(errno);
+    }
+}
 void other_file_planted() { std::ofstream("other.ini") << "not the settings\n"; }
 void lease_broken_by_another_open() { raise(SIGIO); }
 
@@ -528,6 +536,14 @@ TEST_F(SettingsFileCreation, EveryCallOfTheOpening) {
          .kind = Kind::link_unreadable,
          .error = EIO,
          .sentence = "cannot read the symbolic link qel.ini: Input/output error",
+         .left = "gamemode 2\n"},
+        {.name = "a link to an absolute path, and / cannot be opened: the reason is the open's",
+         .before = old_settings,
+         .plan = {{.call = Call::open_file, .nth = 1, .before = absolute_link_swapped_in},
+                  {.call = Call::open_root, .error = EMFILE}},
+         .kind = Kind::root_unopenable,
+         .error = EMFILE,
+         .sentence = "cannot open /: the program may not open another file (Too many open files)",
          .left = "gamemode 2\n"},
         {.name = "the walk cannot open the current directory",
          .before = old_settings,
