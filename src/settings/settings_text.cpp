@@ -18,7 +18,7 @@ os::ReadOutcome read_opened_settings_file(const os::OpenedSettingsFile& opened) 
         outcome.problem = os::problem(os::FileProblem::Kind::call_failed, error);
         return outcome;
     }
-    return os::read_file_text(reader.get(), settings_size_limit);
+    return os::read_file_text(reader.get(), settings_size_limit, opened.facts.size);
 }
 
 }  // namespace qelini

@@ -28,7 +28,8 @@ ReadOutcome read_descriptor_text(int descriptor, std::size_t limit);
 
 // Reads the regular file open on `descriptor` from its start to its end, at
 // offsets, so that neither a hang-up nor the descriptor's offset cuts it
-// short; refused once more than `limit` bytes have come.
-ReadOutcome read_file_text(int descriptor, std::size_t limit);
+// short; refused once more than `limit` bytes have come. `size` is the size
+// its status gave: room for it is made at once, more only as more comes.
+ReadOutcome read_file_text(int descriptor, std::size_t limit, unsigned long long size);
 
 }  // namespace qelini::os

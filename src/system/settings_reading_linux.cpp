@@ -87,7 +87,7 @@ ReadOutcome read_settings_text(const char* name, std::size_t limit) {
         if (flags != -1) {
             calls().fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
         }
-        outcome = read_file_text(file.get(), limit);
+        outcome = read_file_text(file.get(), limit, static_cast<unsigned long long>(status.st_size));
     }
     return outcome;
 }

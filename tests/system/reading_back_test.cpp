@@ -89,5 +89,43 @@ TEST_F(ReadingBack, AReadingThatFailsOrIsRefusedHandsOutNothing) {
     EXPECT_EQ(over.bytes, "") << "not the limit's bytes read before the refusal";
 }
 
+// The room made first is the size the file's status gave and one byte; a
+// file that has grown or shrunk since is still read to its end, and one that
+// grew past the limit is refused.
+TEST_F(ReadingBack, AFileThatChangedSizeSinceItsStatusIsReadToItsEnd) {
+    struct Row {
+        std::size_t status_size;
+        std::size_t real_size;
+    };
+    for (const Row row : {Row{.status_size = 0, .real_size = limit}, Row{.status_size = 3, .real_size = 11},
+                          Row{.status_size = limit, .real_size = 2}, Row{.status_size = 1000, .real_size = limit}}) {
+        SCOPED_TRACE(std::to_string(row.status_size) + " -> " + std::to_string(row.real_size));
+        const os::UniqueDescriptor file(open(file_of(row.real_size).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(file);
+        const os::ReadOutcome outcome = os::read_file_text(file.get(), limit, row.status_size);
+        EXPECT_TRUE(outcome.read);
+        EXPECT_EQ(outcome.bytes, std::string(row.real_size, 'x'));
+    }
+    for (const std::size_t status_size : {std::size_t{0}, std::size_t{5}, limit}) {
+        const os::UniqueDescriptor grown(open(file_of(limit + 1).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(grown);
+        const os::ReadOutcome over = os::read_file_text(grown.get(), limit, status_size);
+        EXPECT_FALSE(over.read) << status_size;
+        EXPECT_EQ(static_cast<int>(over.problem.kind), static_cast<int>(Kind::too_large));
+        EXPECT_EQ(over.bytes, "");
+    }
+}
+
+// A file of the size its status gave asks for that size and one byte, and
+// is read in that call and the one that finds its end.
+TEST_F(ReadingBack, AFileOfTheSizeItsStatusGaveIsReadInOneCallAndItsEnd) {
+    const os::UniqueDescriptor file(open(file_of(7).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(file);
+    const FaultPlan plan;
+    const os::ReadOutcome outcome = os::read_file_text(file.get(), limit, 7);
+    EXPECT_EQ(outcome.bytes, std::string(7, 'x'));
+    EXPECT_EQ(plan.made(Call::pread), 2);
+}
+
 }  // namespace
 }  // namespace qelini
