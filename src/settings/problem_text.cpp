@@ -91,7 +91,12 @@ std::string refusal_text(Kind kind, const os::FileProblem& problem, const std::s
                    " MiB; a settings file is far smaller";
         case Kind::deleted:
         case Kind::replaced:
-        case Kind::replaced_refused: break;
+        case Kind::replaced_refused:
+        case Kind::not_cut:
+        case Kind::moved_away:
+        case Kind::removed:
+        case Kind::unchecked_name:
+        case Kind::unchecked_link: break;
     }
     return "";
 }
@@ -113,6 +118,21 @@ std::string problem_text(const os::FileProblem& problem, const std::string& file
         case Kind::replaced_refused:
             return name + " was replaced while the answers were written to it, and would not be written now: " +
                    refusal_text(problem.cause, problem, name);
+        case Kind::not_cut:
+            return "it could not be cut to the " + std::to_string(problem.count) +
+                   " bytes of the answers, and another program may have written after them: " +
+                   failure_text(problem.error);
+        case Kind::moved_away:
+            return name + " is no longer in " + problem.directory +
+                   ": it was moved away; the answers are in the moved file";
+        case Kind::removed:
+            return name + " is no longer in " + problem.directory + ": it was removed; the answers are lost";
+        case Kind::unchecked_name:
+            return "whether " + name + " is still in " + problem.directory +
+                   " could not be checked: " + failure_text(problem.error);
+        case Kind::unchecked_link:
+            return "whether the symbolic link " + name +
+                   " still leads to it could not be checked: " + refusal_text(problem.cause, problem, name);
         default: return refusal_text(problem.kind, problem, name);
     }
 }

@@ -45,6 +45,7 @@ enum class Call {
     lease,      // the write lease taken to remove a created file
     unlease,
     control,    // any other fcntl
+    lock_file,  // the run's open file description lock over the file
     mark_run,   // the run mark set
     test_mark,  // the run mark looked for
     lock,       // flock
@@ -341,7 +342,7 @@ inline int fcntl(int descriptor, int command, int argument) {
 
 inline int fcntl_lock(int descriptor, int command, struct flock* lock) {
 #if defined(F_OFD_SETLK)
-    const Call kind = command == F_OFD_SETLK ? Call::mark_run : Call::test_mark;
+    const Call kind = command != F_OFD_SETLK ? Call::test_mark : lock->l_start == 0 ? Call::lock_file : Call::mark_run;
 #else
     const Call kind = Call::test_mark;
 #endif
