@@ -24,7 +24,9 @@ std::string called(std::string_view name) { return name == "-" ? "standard input
 
 int run_settings_mode(const CommandLine& line, Console& console) {
     const char* name = line.file != nullptr ? line.file : SettingsFile::file_name;
-    const os::ReadOutcome read = read_settings_file(name);
+    // A lease is waited for as the dialogue's opening waits, with its notice.
+    const os::ReadOutcome read =
+        read_settings_file(name, [&](long seconds) { console.say(lease_wait_text(called(name), seconds)); });
     if (!read.read) {
         console.say("cannot read " + called(name) + ": " + problem_text(read.problem, name));
         return exit_settings_failed;

@@ -84,6 +84,8 @@ std::string refusal_text(Kind kind, const os::FileProblem& problem, const std::s
         case Kind::read_device: return "it is a device; only a regular file is read";
         case Kind::read_socket: return "it is a socket; only a regular file is read";
         case Kind::read_not_regular: return "it is not a regular file";
+        case Kind::read_pseudo_file_system:
+            return "it is on " + problem.path + ", a file system of the kernel's own; only a settings file is read";
         case Kind::read_device_or_pipe: return "it is a device or a pipe; only a regular file is read";
         case Kind::size_unknown: return "its size cannot be found";
         case Kind::too_large:

@@ -118,14 +118,10 @@ bool SettingsFile::close(std::string& reason) {
     return false;
 }
 
-namespace {
-
 std::string lease_wait_text(const std::string& name, long seconds) {
     return name + " is held by another program (a lease); waiting for it to let go, " +
            (seconds >= 0 ? "at most " + std::to_string(seconds) + " seconds" : "as long as the system allows");
 }
-
-}  // namespace
 
 SettingsDestination create_settings_file(const OpeningNotice& notice) {
     const std::string name = SettingsFile::file_name;

@@ -57,6 +57,10 @@ private:
 // wait for another program): console.say in a real run.
 using OpeningNotice = std::function<void(const std::string& message)>;
 
+// What the admin is told before a wait for another program's lease on the
+// file `name` (as shown), at most `seconds` long (-1: unknown).
+std::string lease_wait_text(const std::string& name, long seconds);
+
 // Creates qel.ini in the current directory, or empties it once its bytes are
 // kept, by the rules of the file's opening.
 SettingsDestination create_settings_file(const OpeningNotice& notice = nullptr);

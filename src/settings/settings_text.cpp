@@ -4,7 +4,9 @@
 
 namespace qelini {
 
-os::ReadOutcome read_settings_file(const char* name) { return os::read_settings_text(name, settings_size_limit); }
+os::ReadOutcome read_settings_file(const char* name, const os::LeaseWaitNotice& lease_wait) {
+    return os::read_settings_text(name, settings_size_limit, lease_wait);
+}
 
 os::ReadOutcome read_opened_settings_file(const os::OpenedSettingsFile& opened) {
     // The opening holds the file for writing only: an open for reading and

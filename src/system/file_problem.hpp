@@ -52,9 +52,10 @@ struct FileProblem {
         read_device,  // a character or block device
         read_socket,
         read_not_regular,
-        read_device_or_pipe,  // Windows: not a disk file
-        size_unknown,         // Windows
-        too_large,            // `count`: the limit in bytes
+        read_pseudo_file_system,  // proc, sysfs, tracefs, debugfs: `path` names which
+        read_device_or_pipe,      // Windows: not a disk file
+        size_unknown,             // Windows
+        too_large,                // `count`: the limit in bytes
         // Found at the close.
         deleted,
         replaced,          // the name leads to another file now

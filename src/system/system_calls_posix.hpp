@@ -9,6 +9,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -58,6 +59,7 @@ struct SystemCalls {
     uid_t (*geteuid)() = ::geteuid;
     pid_t (*getpid)() = ::getpid;
     long (*lease_break_seconds)() = real::lease_break_seconds;
+    int (*fstatfs)(int descriptor, struct statfs* status) = ::fstatfs;
 };
 
 }  // namespace qelini::os

@@ -68,6 +68,7 @@ enum class Call {
     effective_user,
     process_id,
     lease_break_time,
+    file_system_status,  // fstatfs
 };
 
 inline constexpr std::size_t no_byte = static_cast<std::size_t>(-1);
@@ -469,6 +470,10 @@ inline const os::SystemCalls& FaultPlan::planned_table() {
         .getpid = [] { return made_unless_failed<Call::process_id>(-1, ::getpid); },
         .lease_break_seconds =
             [] { return made_unless_failed<Call::lease_break_time>(-1, os::real::lease_break_seconds); },
+        .fstatfs =
+            [](int d, struct statfs* status) {
+                return made_unless_failed<Call::file_system_status>(d, ::fstatfs, d, status);
+            },
     };
     return table;
 }
