@@ -1,6 +1,7 @@
 // Reading a settings file back on Linux, by the walk of the opening.
 #include <fcntl.h>
 #include <linux/magic.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
 
@@ -127,17 +128,22 @@ FileProblem open_last_name(PathWalk& walk, UniqueDescriptor& file, const LeaseWa
     return problem(Kind::kept_changing);
 }
 
-// A FIFO is read as a pipe is, once a writer has opened it: it is opened
-// again blocking, which waits for one.
-FileProblem wait_for_a_writer(const PathWalk& walk, UniqueDescriptor& file, const struct stat& status) {
-    UniqueDescriptor blocking = open_again_blocking(walk, file);
-    if (!blocking) {
+// A FIFO is read as a pipe is, once a writer has come: poll waits for its
+// first bytes or its leaving (a FIFO that no writer has opened yet reads as
+// ended), and the reads then wait as a pipe's do.
+FileProblem wait_for_a_writer(int file) {
+    struct pollfd ready {};
+    ready.fd = file;
+    ready.events = POLLIN;
+    while (calls().poll(&ready, 1, -1) < 0) {
+        if (errno != EINTR) {
+            return problem(Kind::call_failed, errno);
+        }
+    }
+    const int flags = calls().fcntl(file, F_GETFL, 0);
+    if (flags == -1 || calls().fcntl(file, F_SETFL, flags & ~O_NONBLOCK) == -1) {
         return problem(Kind::call_failed, errno);
     }
-    if (!same_file_as(blocking.get(), status)) {
-        return problem(Kind::kept_changing);
-    }
-    file = std::move(blocking);
     return {};
 }
 
@@ -169,7 +175,7 @@ ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseW
     } else if (const Kind refused = kind_refused(status); refused != Kind::none) {
         outcome.problem = problem(refused);
     } else if (S_ISFIFO(status.st_mode)) {
-        outcome.problem = wait_for_a_writer(walk, file, status);
+        outcome.problem = wait_for_a_writer(file.get());
         if (!outcome.problem) {
             outcome = read_descriptor_text(file.get(), limit);
         }

@@ -1052,6 +1052,7 @@ struct LostFileRow {
     const char* errors;
     std::optional<std::string> settings;  // qel.ini's bytes afterwards; none: no qel.ini
     std::optional<std::string> moved;     // the bytes of "moved"; none: no such file
+    bool leaves_no_descriptor = false;    // the run may open nothing more
 };
 
 TEST(LostFile, TheCloseSaysWhatBecameOfTheName) {
@@ -1086,10 +1087,17 @@ TEST(LostFile, TheCloseSaysWhatBecameOfTheName) {
          .status = 0,
          .errors = "",
          .settings = preset_records,
-         .moved = std::nullopt},
+         .moved = std::nullopt,
+         .leaves_no_descriptor = true},
     };
     for (const LostFileRow& row : rows) {
         SCOPED_TRACE(row.name);
+#if defined(__SANITIZE_ADDRESS__)
+        // The leak check at the end of a sanitized run opens files of its own.
+        if (row.leaves_no_descriptor) {
+            continue;
+        }
+#endif
         InteractiveRun program;
         program.type("1 1000\n");
         ASSERT_TRUE(program.wait_for_prompt("(Example 3) : "));

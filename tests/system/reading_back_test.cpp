@@ -159,6 +159,16 @@ TEST_F(ReadingBack, AFileOfTheKernelsOwnFileSystemIsRefusedUnread) {
     EXPECT_EQ(unknown.problem.error, EIO);
 }
 
+std::string fifo_path;
+
+void write_and_leave() {
+    const int end = open(fifo_path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (end < 0 || write(end, "gamemode 2\n", 11) != 11) {
+        std::abort();
+    }
+    close(end);
+}
+
 // A FIFO is read as a pipe is, once a writer comes, however late, and to the
 // writer's end; past the limit it is refused as standard input is.
 TEST_F(ReadingBack, AFifoIsReadAsItComes) {
@@ -188,6 +198,14 @@ TEST_F(ReadingBack, AFifoIsReadAsItComes) {
         EXPECT_EQ(outcome.read, row.read);
         EXPECT_EQ(outcome.bytes, row.read ? row.written : "");
     }
+    // A writer that came, wrote and left between the open and the wait: its
+    // bytes wait in the FIFO.
+    fifo_path = (top_ / "fifo").string();
+    const FaultPlan plan({{.call = Call::poll, .nth = 1, .before = write_and_leave}});
+    const os::ReadOutcome early = os::read_settings_text(fifo_path.c_str(), limit);
+    EXPECT_TRUE(plan.every_fault_reached());
+    EXPECT_TRUE(early.read);
+    EXPECT_EQ(early.bytes, "gamemode 2\n");
 }
 
 // A file that another program holds a write lease on is read once the
