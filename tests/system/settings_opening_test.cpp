@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -763,6 +764,35 @@ TEST_F(SettingsFileCreation, AFileAlsoOpenOnDescriptorThreeIsWritten) {
 }
 
 // However few bytes the old file holds, it is emptied before the new ones.
+// The run's lock over the file outlives the copy's reading descriptor, which
+// is closed (a classic record lock would go with any close of the file), and
+// the run mark stands apart from it, on its byte alone.
+TEST_F(SettingsFileCreation, TheLockOverTheFileOutlivesTheCopysRead) {
+    plant_old_settings();
+    const SettingsDestination opened = create_settings_file();
+    ASSERT_TRUE(opened.sink) << opened.refusal;
+    const os::UniqueDescriptor other(open("qel.ini", O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(other);
+    const auto lock_found = [&](off_t start) {
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = start;
+        probe.l_len = 1;
+        EXPECT_EQ(fcntl(other.get(), F_OFD_GETLK, &probe), 0);
+        return probe;
+    };
+    EXPECT_NE(lock_found(0).l_type, F_UNLCK) << "the file's first byte is not locked";
+    constexpr off_t mark = std::numeric_limits<off_t>::max() - 1;
+    const struct flock found = lock_found(mark);
+    EXPECT_NE(found.l_type, F_UNLCK);
+    EXPECT_EQ(found.l_start, mark);
+    EXPECT_EQ(found.l_len, 1);
+    EXPECT_EQ(lock_found(mark - 1).l_type, F_UNLCK) << "the byte below the mark is locked";
+    std::string reason;
+    EXPECT_TRUE(opened.sink->close(reason)) << reason;
+}
+
 TEST_F(SettingsFileCreation, AnOldFileOfOneByteIsEmptied) {
     testing::put("qel.ini", "#");
     const SettingsDestination opened = create_settings_file();
