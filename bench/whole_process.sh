@@ -23,7 +23,10 @@ for binary in "$@"; do
 done
 
 reference=$root/build/bench/bench/qelini_reference_run
-[ -x "$reference" ] || { echo "no reference program at $reference: cmake --preset bench && cmake --build --preset bench" >&2; exit 2; }
+kept_copy=$root/build/bench/bench/qelini_kept_copy_run
+for program in "$reference" "$kept_copy"; do
+  [ -x "$program" ] || { echo "no reference program at $program: cmake --preset bench && cmake --build --preset bench" >&2; exit 2; }
+done
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -45,15 +48,16 @@ medians() {
   sed -n 's/.*"command": "\(.*\)",/\1/p; s/.*"median": \([0-9.e-]*\),.*/\1/p' "$1" | paste - - |
     awk -F'\t' 'NR == 1 { first = $2 } { printf "  %-60s median %.3f ms  %.2fx\n", $1, $2 * 1000, $2 / first }'
 }
-# One comparison against the reference (the static C program of a preset
-# run's system calls; not for the start alone) and /bin/true: label, the command line of each program
-# after the program itself, then hyperfine's options.
+# One comparison against a floor (a static C program of a preset run's
+# system calls: $floor, the reference unless set; none for the start alone)
+# and /bin/true: label, the command line of each program after the program
+# itself, then hyperfine's options.
 compare() {
   local label=$1 arguments=$2
   shift 2
   local json="$root/build/bench/whole_process-${label// /_}.json"
   local commands=(-n /bin/true "/bin/true $arguments")
-  [ "$label" = "${label#start}" ] && commands=(-n reference "'$reference' $arguments" "${commands[@]}")
+  [ "$label" = "${label#start}" ] && commands=(-n "$(basename "${floor:-$reference}")" "'${floor:-$reference}' $arguments" "${commands[@]}")
   for binary in "${binaries[@]}"; do commands+=(-n "$binary" "'$binary' $arguments"); done
   echo "== $label"
   hyperfine "$@" --warmup 100 --runs 3000 --export-json "$json" "${commands[@]}" >/dev/null 2>&1
@@ -65,14 +69,17 @@ compare "start, --version, no shell" "--version" -N
 # A preset run; hyperfine subtracts the cost of the shell that redirects.
 compare "preset run, qel.ini created anew" "<'$work/preset' >/dev/null" --prepare 'rm -f qel.ini qel.ini.old'
 compare "preset run, existing qel.ini emptied" "<'$work/preset' >/dev/null"
+# The same next to the floor that keeps the old settings as a run does.
+floor=$kept_copy compare "preset run, existing qel.ini kept in qel.ini.old" "<'$work/preset' >/dev/null"
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   shm=$(mktemp -d /dev/shm/qelini-bench-XXXXXX)
-  (cd "$shm" && compare "preset run in tmpfs, existing qel.ini emptied" "<'$work/preset' >/dev/null")
+  (cd "$shm" && compare "preset run in tmpfs, existing qel.ini emptied" "<'$work/preset' >/dev/null" &&
+    floor=$kept_copy compare "preset run in tmpfs, existing qel.ini kept in qel.ini.old" "<'$work/preset' >/dev/null")
   rm -rf "$shm"
 fi
 
 binary=${binaries[0]}
-hyperfine --warmup 1 --runs 5 -n "10,000 rejected passes" "'$binary' <'$work/passes' >/dev/null" \
+hyperfine -i --warmup 1 --runs 5 -n "10,000 rejected passes" "'$binary' <'$work/passes' >/dev/null" \
   -n "100 MB answer word" "'$binary' <'$work/word100' >/dev/null 2>&1"
 
 peak() {  # label input

@@ -151,8 +151,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
-    // The bytes before the failing one reach the file, and not one after.
-    fuzzing::expect_same("qel.ini", records.substr(0, faults.fail_write_at), written);
+    // The bytes before the failing one reach the file, and not one after; the
+    // file is then cut back to the end of the last record among them.
+    const std::size_t whole = faults.fail_write_at == 0 ? 0 : records.rfind('\n', faults.fail_write_at - 1) + 1;
+    fuzzing::expect_same("qel.ini", records.substr(0, whole), written);
     fuzzing::expect_same("the exit status", std::to_string(exit_settings_failed), std::to_string(status));
     const std::string reason = std::strerror(faults.write_error == 0 ? EIO : faults.write_error);
     const std::size_t block_start = faults.fail_write_at / block * block;

@@ -20,6 +20,9 @@ namespace {
 bool close_settings(Console& console, SettingsSink& settings, const std::string& shown_name) {
     std::string reason;
     if (settings.close(reason)) {
+        if (!reason.empty()) {
+            console.say(reason);  // a check that could not be made
+        }
         return true;
     }
     console.say(shown_name + " was not written completely: " + reason);

@@ -93,14 +93,16 @@ ChangedSettings planned(const std::string& bytes, const std::vector<SettingChang
 // FILE opened by the rules of a run, read once, kept in FILE.old, then
 // emptied in place and written with one write.
 ChangedSettings change_file(const std::string& name, const std::vector<SettingChange>& changes,
-                            std::vector<std::string>& notes, Stop& stop) {
+                            std::vector<std::string>& notes, Stop& stop, Console& console) {
     const std::string called = shown_name(name);
     const std::string directory = current_directory_shown();
     const auto refuse = [&](const std::string& why) {
         stop = {exit_settings_failed, "cannot set " + called + ": " + why};
     };
     os::set_stop_line("qelini: stopped before " + called + " in " + directory + " was changed; it is as it was\n");
-    os::OpenedSettingsFile opened = os::open_settings_file(name);
+    // A lease is waited for as a run waits, with its notice.
+    os::OpenedSettingsFile opened =
+        os::open_settings_file(name, [&](long seconds) { console.say(lease_wait_text(called, seconds)); });
     if (opened.problem) {
         refuse(problem_text(opened.problem, name));
         return {};
@@ -129,17 +131,45 @@ ChangedSettings change_file(const std::string& name, const std::vector<SettingCh
     os::set_stop_line("qelini: stopped; " + kept.whereabouts + "\n");
     const std::string old = old_settings_name(name);
     int error = os::empty_settings_file(opened);
+    std::string cut_back;
     if (error == 0) {
-        error = os::write_all(opened.file.get(), changed.text.data(), changed.text.size());
+        std::size_t done = 0;
+        error = os::write_all(opened.file.get(), changed.text.data(), changed.text.size(), done);
+        if (error != 0) {
+            // Back to the last line the write reported whole, as a run's file
+            // is cut back to its last whole record.
+            const std::size_t line_end = changed.text.rfind('\n', done == 0 ? 0 : done - 1);
+            const std::size_t whole = done == 0 || line_end == std::string::npos ? 0 : line_end + 1;
+            if (const int cut = os::cut_settings_file(opened.file.get(), whole); cut != 0) {
+                cut_back = "; it may end in a cut line (it could not be cut back to its last whole line: " +
+                           os::error_text(cut) + ")";
+            }
+        }
     }
-    const os::FileProblem lost = error == 0 ? os::check_still_named(opened.file.get(), name) : os::FileProblem{};
-    const int closed = os::close_descriptor(opened.file.release());
+    const int descriptor = opened.file.get();
+    os::FileProblem lost{};
     if (error == 0) {
+        lost = os::check_still_named(descriptor, os::SettingsName{std::move(opened.directory), opened.name},
+                                     changed.text.size());
+    }
+    const int closed = os::close_descriptor(opened.file.release());
+    if (error == 0 && closed != 0) {
         error = closed;
+        cut_back = "; it may end in a cut line";
+    }
+    using Kind = os::FileProblem::Kind;
+    const bool unchecked = lost.kind == Kind::unchecked_name || lost.kind == Kind::unchecked_link;
+    if (lost && (unchecked || lost.kind == Kind::moved_away || lost.kind == Kind::removed)) {
+        lost.directory = directory;
+    }
+    if (error == 0 && unchecked) {
+        // Written and closed cleanly: only the check could not be made.
+        notes.push_back(called + " in " + directory + " was written and closed, but " + problem_text(lost, name));
+        return changed;
     }
     if (error != 0 || lost) {
         stop = {exit_settings_failed, called + " was not written completely: " +
-                                          (error != 0 ? os::error_text(error) : problem_text(lost, name)) +
+                                          (error != 0 ? os::error_text(error) + cut_back : problem_text(lost, name)) +
                                           "; its settings before are kept in " + shown_name(old) + " (mv " +
                                           shown_name(old) + " " + called + " brings them back)"};
         return {};
@@ -170,7 +200,9 @@ int run_set_mode(const CommandLine& line, Console& console) {
     // file, is refused before anything is opened for writing, and so is a
     // file that needs no change or cannot be changed.
     const std::string called = shown_name(name);
-    const os::ReadOutcome before = read_settings_file(name.c_str());
+    const os::ReadOutcome before = read_settings_file(
+        name.c_str(), [&](long seconds) { console.say(lease_wait_text(called, seconds)); },
+        os::ReadKinds::regular_files);
     if (!before.read) {
         console.say("cannot set " + called + ": " + problem_text(before.problem, name));
         return exit_settings_failed;
@@ -184,7 +216,7 @@ int run_set_mode(const CommandLine& line, Console& console) {
     }
     os::prepare_signals();
     std::vector<std::string> notes;
-    const ChangedSettings changed = change_file(name, changes, notes, stop);
+    const ChangedSettings changed = change_file(name, changes, notes, stop, console);
     for (const std::string& note : notes) {
         console.say(note);
     }

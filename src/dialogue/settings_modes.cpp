@@ -24,9 +24,11 @@ namespace {
 std::string called(std::string_view name) { return name == "-" ? "standard input" : shown_name(name); }
 
 // The bytes of the file `name`, read for reading only; none when it cannot
-// be read, which is said.
+// be read, which is said. A lease is waited for as the dialogue's opening
+// waits, with its notice.
 std::optional<std::string> read_file(const std::string& name, Console& console) {
-    os::ReadOutcome read = read_settings_file(name.c_str());
+    os::ReadOutcome read =
+        read_settings_file(name.c_str(), [&](long seconds) { console.say(lease_wait_text(called(name), seconds)); });
     if (!read.read) {
         console.say("cannot read " + called(name) + ": " + problem_text(read.problem, name));
         return std::nullopt;

@@ -86,6 +86,8 @@ std::string refusal_text(Kind kind, const os::FileProblem& problem, const std::s
         case Kind::read_device: return "it is a device; only a regular file is read";
         case Kind::read_socket: return "it is a socket; only a regular file is read";
         case Kind::read_not_regular: return "it is not a regular file";
+        case Kind::read_pseudo_file_system:
+            return "it is on " + problem.path + ", a file system of the kernel's own; only a settings file is read";
         case Kind::read_device_or_pipe: return "it is a device or a pipe; only a regular file is read";
         case Kind::size_unknown: return "its size cannot be found";
         case Kind::too_large:
@@ -93,7 +95,12 @@ std::string refusal_text(Kind kind, const os::FileProblem& problem, const std::s
                    " MiB; a settings file is far smaller";
         case Kind::deleted:
         case Kind::replaced:
-        case Kind::replaced_refused: break;
+        case Kind::replaced_refused:
+        case Kind::not_cut:
+        case Kind::moved_away:
+        case Kind::removed:
+        case Kind::unchecked_name:
+        case Kind::unchecked_link: break;
     }
     return "";
 }
@@ -115,6 +122,21 @@ std::string problem_text(const os::FileProblem& problem, const std::string& file
         case Kind::replaced_refused:
             return name + " was replaced while the answers were written to it, and would not be written now: " +
                    refusal_text(problem.cause, problem, name);
+        case Kind::not_cut:
+            return "it could not be cut to the " + std::to_string(problem.count) +
+                   " bytes of the answers, and another program may have written after them: " +
+                   failure_text(problem.error);
+        case Kind::moved_away:
+            return name + " is no longer in " + problem.directory +
+                   ": it was moved away; the answers are in the moved file";
+        case Kind::removed:
+            return name + " is no longer in " + problem.directory + ": it was removed; the answers are lost";
+        case Kind::unchecked_name:
+            return "whether " + name + " is still in " + problem.directory +
+                   " could not be checked: " + failure_text(problem.error);
+        case Kind::unchecked_link:
+            return "whether the symbolic link " + name +
+                   " still leads to it could not be checked: " + refusal_text(problem.cause, problem, name);
         default: return refusal_text(problem.kind, problem, name);
     }
 }

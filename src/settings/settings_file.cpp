@@ -11,13 +11,41 @@
 
 namespace qelini {
 
-SettingsFile::SettingsFile(int descriptor, std::string checked_name, std::string shown_name)
-    : descriptor_(descriptor), checked_name_(std::move(checked_name)), shown_name_(std::move(shown_name)) {}
+SettingsFile::SettingsFile(int descriptor, os::SettingsName checked, std::string directory)
+    : descriptor_(descriptor),
+      checked_(std::move(checked)),
+      directory_(std::move(directory)),
+      shown_name_(directory_.empty() ? file_name : std::string(file_name) + " in " + directory_) {}
 
 SettingsFile::~SettingsFile() {
     if (descriptor_ >= 0) {
         os::close_descriptor(descriptor_);
     }
+}
+
+int SettingsFile::write_block(std::string& cut_back) {
+    std::size_t done = 0;
+    const int error = os::write_all(descriptor_, block_, used_, done);
+    if (error == 0) {
+        written_ += used_;
+        used_ = 0;
+        if (!record_ends_.empty()) {
+            last_whole_ = record_ends_.back();
+        }
+        record_ends_.clear();
+        return 0;
+    }
+    unsigned long long whole = last_whole_;
+    for (const unsigned long long end : record_ends_) {
+        if (end <= written_ + done) {
+            whole = end;
+        }
+    }
+    if (const int cut = os::cut_settings_file(descriptor_, whole); cut != 0) {
+        cut_back =
+            "; it may end in a cut line (it could not be cut back to its last whole line: " + os::error_text(cut) + ")";
+    }
+    return error;
 }
 
 void SettingsFile::append(std::string_view bytes, std::string_view key) {
@@ -28,14 +56,13 @@ void SettingsFile::append(std::string_view bytes, std::string_view key) {
         used_ += taken;
         bytes.remove_prefix(taken);
         if (used_ == block_size) {
-            error_ = os::write_all(descriptor_, block_, used_);
+            std::string cut_back;
+            error_ = write_block(cut_back);
             if (error_ != 0) {
                 throw SettingsWriteFailed("writing " + shown_name_ + " failed at the " + std::string(key) +
                                           " record (the block of " + std::to_string(block_size) + " bytes from byte " +
-                                          std::to_string(written_) + "): " + os::error_text(error_));
+                                          std::to_string(written_) + "): " + os::error_text(error_) + cut_back);
             }
-            written_ += used_;
-            used_ = 0;
         }
     }
 }
@@ -49,6 +76,7 @@ void SettingsFile::write_setting(std::string_view key, std::string_view value) {
     append(" ", key);
     append(value, key);
     append(os::line_end, key);
+    record_ends_.push_back(written_ + used_);
 }
 
 bool SettingsFile::close(std::string& reason) {
@@ -56,34 +84,46 @@ bool SettingsFile::close(std::string& reason) {
         reason = "qel.ini was already closed";
         return false;
     }
+    std::string cut_back;
     if (error_ == 0 && used_ > 0) {
-        error_ = os::write_all(descriptor_, block_, used_);
-        used_ = 0;
+        error_ = write_block(cut_back);
     }
-    const os::FileProblem lost =
-        !checked_name_.empty() && error_ == 0 ? os::check_still_named(descriptor_, checked_name_) : os::FileProblem{};
+    const os::FileProblem lost = !checked_.name.empty() && error_ == 0
+                                     ? os::check_still_named(descriptor_, checked_, written_)
+                                     : os::FileProblem{};
     const int closed = os::close_descriptor(descriptor_);
     descriptor_ = -1;
-    if (error_ == 0) {
+    if (error_ == 0 && closed != 0) {
         error_ = closed;
+        cut_back = "; it may end in a cut line";
     }
     if (error_ != 0) {
-        reason = os::error_text(error_);
+        reason = os::error_text(error_) + cut_back;
         return false;
     }
-    if (lost) {
-        reason = problem_text(lost, checked_name_);
-        return false;
+    if (!lost) {
+        return true;
     }
-    return true;
+    using Kind = os::FileProblem::Kind;
+    os::FileProblem found = lost;
+    if (found.kind == Kind::moved_away || found.kind == Kind::removed || found.kind == Kind::unchecked_name) {
+        found.directory = directory_.empty() ? "the current directory" : directory_;
+    }
+    reason = problem_text(found, checked_.name);
+    if (found.kind == Kind::unchecked_name || found.kind == Kind::unchecked_link) {
+        // The answers were written and the file closed cleanly: a note.
+        reason = shown_name_ + " was written and closed, but " + reason;
+        return true;
+    }
+    return false;
 }
-
-namespace {
 
 std::string lease_wait_text(const std::string& name, long seconds) {
     return name + " is held by another program (a lease); waiting for it to let go, " +
            (seconds >= 0 ? "at most " + std::to_string(seconds) + " seconds" : "as long as the system allows");
 }
+
+namespace {
 
 // The stop line once the file is emptied or new: what was written is there.
 std::string written_stop_line(const std::string& whereabouts) {
@@ -142,7 +182,8 @@ SettingsDestination create_settings_file(const OpeningNotice& notice) {
         return destination;
     }
     os::set_stop_line(destination.whereabouts.empty() ? "" : written_stop_line(destination.whereabouts));
-    destination.sink = std::make_unique<SettingsFile>(opened.file.release(), opened.name, shown);
+    destination.sink = std::make_unique<SettingsFile>(
+        opened.file.release(), os::SettingsName{std::move(opened.directory), opened.name}, directory);
     return destination;
 }
 

@@ -23,7 +23,8 @@ public:
     virtual void write_setting(std::string_view key, std::string_view value) = 0;
 
     // Ends the output. Returns false when any record did not reach its
-    // destination, with `reason` describing why.
+    // destination, with `reason` describing why; true when they all did,
+    // with a note in `reason` when something could not be checked.
     virtual bool close(std::string& reason) = 0;
 };
 

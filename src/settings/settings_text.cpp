@@ -4,7 +4,9 @@
 
 namespace qelini {
 
-os::ReadOutcome read_settings_file(const char* name) { return os::read_settings_text(name, settings_size_limit); }
+os::ReadOutcome read_settings_file(const char* name, const os::LeaseWaitNotice& lease_wait, os::ReadKinds kinds) {
+    return os::read_settings_text(name, settings_size_limit, lease_wait, kinds);
+}
 
 os::ReadOutcome read_opened_settings_file(const os::OpenedSettingsFile& opened) {
     // The opening holds the file for writing only: an open for reading and
@@ -18,7 +20,7 @@ os::ReadOutcome read_opened_settings_file(const os::OpenedSettingsFile& opened) 
         outcome.problem = os::problem(os::FileProblem::Kind::call_failed, error);
         return outcome;
     }
-    return os::read_file_text(reader.get(), settings_size_limit);
+    return os::read_file_text(reader.get(), settings_size_limit, opened.facts.size);
 }
 
 }  // namespace qelini

@@ -9,8 +9,10 @@
 
 namespace qelini {
 
-// The file `name` by the rules of the reading back ("-": standard input).
-os::ReadOutcome read_settings_file(const char* name);
+// The file `name` by the rules of the reading back ("-": standard input);
+// `lease_wait` is told before a wait for another program's lease.
+os::ReadOutcome read_settings_file(const char* name, const os::LeaseWaitNotice& lease_wait = nullptr,
+                                   os::ReadKinds kinds = os::ReadKinds::files_and_streams);
 
 // What the opened settings file holds.
 os::ReadOutcome read_opened_settings_file(const os::OpenedSettingsFile& opened);

@@ -27,6 +27,9 @@ int read_at(int descriptor, char* bytes, std::size_t size, unsigned long long of
 // retried. Returns 0, or the errno of the failure; a write that takes
 // nothing without saying why is EIO, never retried for ever.
 int write_all(int descriptor, const char* bytes, std::size_t size);
+// The same, saying in `done` how many bytes the writes reported written,
+// also when one failed.
+int write_all(int descriptor, const char* bytes, std::size_t size, std::size_t& done);
 
 // Closes a descriptor. Returns 0, or the errno of a real failure (EIO when
 // the system fails it without saying why).

@@ -52,13 +52,20 @@ struct FileProblem {
         read_device,  // a character or block device
         read_socket,
         read_not_regular,
-        read_device_or_pipe,  // Windows: not a disk file
-        size_unknown,         // Windows
-        too_large,            // `count`: the limit in bytes
+        read_pseudo_file_system,  // proc, sysfs, tracefs, debugfs: `path` names which
+        read_device_or_pipe,      // Windows: not a disk file
+        size_unknown,             // Windows
+        too_large,                // `count`: the limit in bytes
         // Found at the close.
         deleted,
         replaced,          // the name leads to another file now
         replaced_refused,  // the name now leads where the opening refuses to go:
+                           // `cause`, with the fields that kind names
+        not_cut,           // `error`, `count`: the file could not be cut to the run's bytes
+        moved_away,        // the name is gone; the file has another name
+        removed,           // the name is gone, and the file has no name left
+        unchecked_name,    // `error`: the directory could not be searched for the name
+        unchecked_link,    // the name is a link that could not be followed again:
                            // `cause`, with the fields that kind names
     };
 

@@ -62,8 +62,10 @@ FileProblem link_trust(const struct stat& link, const struct stat& directory, co
     return found;
 }
 
-FileProblem PathWalk::start(const std::string& path) {
-    directory_ = open_at(AT_FDCWD, ".", O_PATH | O_DIRECTORY);
+FileProblem PathWalk::start(const std::string& path) { return start_at(AT_FDCWD, path); }
+
+FileProblem PathWalk::start_at(int from, const std::string& path) {
+    directory_ = open_at(from, ".", O_PATH | O_DIRECTORY);
     if (!directory_) {
         return problem(Kind::current_directory_unopenable, errno);
     }

@@ -34,6 +34,9 @@ public:
     // Starts at the current directory (at / for an absolute path) with the
     // names of `path` still to go.
     FileProblem start(const std::string& path);
+    // The same from the directory `from` (AT_FDCWD: the current one), which
+    // the caller holds: the walk opens it again for itself.
+    FileProblem start_at(int from, const std::string& path);
 
     // Goes through every directory and link up to the last name, following
     // the last name too while it is a link. Afterwards directory() and

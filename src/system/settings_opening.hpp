@@ -53,8 +53,25 @@ int empty_settings_file(const OpenedSettingsFile& opened);
 // removed.
 void remove_created_settings_file(OpenedSettingsFile& opened);
 
-// At the close: whether `name` still leads, by the rules of the opening, to
-// the file open on `descriptor`. The problem says what happened to it.
-FileProblem check_still_named(int descriptor, const std::string& name);
+// The name the settings file was opened by, with the directory the run holds
+// that it starts from: what the check at the close looks at.
+struct SettingsName {
+    Directory directory;
+    std::string name;
+};
+
+// At the close: a regular file open on `descriptor` is cut to the
+// `written` bytes of the run's records (a writer that ignored the lock may
+// have put bytes after them), then checked: whether the name still leads,
+// by the rules of the opening, to the file. The problem says what happened
+// to it, or which check could not be made (unchecked_name, unchecked_link).
+// A plain name is looked at in the held directory, and nothing new is
+// opened.
+FileProblem check_still_named(int descriptor, const SettingsName& held, unsigned long long written);
+
+// Cuts the regular file open on `descriptor` to its first `size` bytes,
+// through the descriptor; any other kind of file is left as it is. 0, or the
+// errno of the failure.
+int cut_settings_file(int descriptor, unsigned long long size);
 
 }  // namespace qelini::os

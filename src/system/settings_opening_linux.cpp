@@ -22,11 +22,12 @@
 //   character device (/dev/null, /dev/full) is written like a file.
 // - A file that is also standard input, output or error is refused before
 //   anything is emptied (check_not_standard_stream).
-// - A regular file is locked, then looked at again, and only then may it be
-//   emptied; a run that cannot lock it is refused, naming another run when
-//   the run mark says so (an open file description lock, F_OFD_SETLK, where
-//   the system has them; without them the holder is unknown). A file system
-//   without locks is written unlocked (lock_and_look_again).
+// - A regular file is locked, by an flock and an open file description lock
+//   over the whole file (F_OFD_SETLK, which a record lock of another program
+//   refuses too), then looked at again, and only then may it be emptied; a
+//   run that cannot lock it is refused, naming another run when the run mark
+//   says so (without open file description locks the holder is unknown). A
+//   file system without locks is written unlocked (lock_and_look_again).
 // - A refused run removes the qel.ini it created, but only while no other
 //   process has it open, which a write lease proves (settings_removal_linux.cpp).
 // - The descriptors are never 0, 1 or 2 (above_standard).
@@ -265,33 +266,56 @@ void check_not_standard_stream(const struct stat& file) {
 // Who holds the lock a run could not take.
 enum class LockHolder { a_run, another_process, unknown };
 
-// A write lock on one byte far beyond any settings file marks a file that a
-// qelini run holds, so that a second run can tell who holds the lock. It is
-// an open file description lock, which lives as long as the run's
-// descriptor; without such locks nobody can tell.
+// Besides the flock, a run holds open file description locks, which live as
+// long as the run's descriptor (a classic record lock would go with any
+// close of the file): a write lock over the file, which a record lock or an
+// open file description lock of another program refuses as it would refuse
+// an flock, and a write lock on one byte far beyond any settings file, the
+// run mark, so that a second run can tell who holds the file. The byte
+// below the mark is left unlocked, so that the two never merge into one:
+// a lock found on the mark byte is a run's only when it is that byte alone
+// and the byte below is free (a record lock to the end of the file, as
+// lockf takes, reaches the mark from below). Without such locks nobody can
+// tell.
 #if defined(F_OFD_SETLK) && defined(F_OFD_GETLK)
-struct flock run_mark(short type) {
-    struct flock mark {};
-    mark.l_type = type;
-    mark.l_whence = SEEK_SET;
-    mark.l_start = std::numeric_limits<off_t>::max() - 1;
-    mark.l_len = 1;
-    return mark;
+constexpr off_t mark_byte = std::numeric_limits<off_t>::max() - 1;
+
+struct flock byte_range(off_t start, off_t length) {
+    struct flock range {};
+    range.l_type = F_WRLCK;
+    range.l_whence = SEEK_SET;
+    range.l_start = start;
+    range.l_len = length;
+    return range;
+}
+
+// 0, or the errno of the failure.
+int lock_whole_file(int descriptor) {
+    struct flock whole = byte_range(0, mark_byte - 1);  // up to the byte below the mark's
+    return calls().fcntl_lock(descriptor, F_OFD_SETLK, &whole) == 0 ? 0 : errno;
 }
 
 void mark_as_run(int descriptor) {
-    struct flock mark = run_mark(F_WRLCK);
+    struct flock mark = byte_range(mark_byte, 1);
     calls().fcntl_lock(descriptor, F_OFD_SETLK, &mark);  // only a courtesy to other runs
 }
 
 LockHolder lock_holder(int descriptor) {
-    struct flock mark = run_mark(F_WRLCK);
+    struct flock mark = byte_range(mark_byte, 1);
+    struct flock below = byte_range(mark_byte - 1, 1);
     if (calls().fcntl_lock(descriptor, F_OFD_GETLK, &mark) != 0) {
         return LockHolder::unknown;
     }
-    return mark.l_type != F_UNLCK ? LockHolder::a_run : LockHolder::another_process;
+    if (mark.l_type == F_UNLCK || mark.l_start != mark_byte || mark.l_len != 1) {
+        return LockHolder::another_process;
+    }
+    if (calls().fcntl_lock(descriptor, F_OFD_GETLK, &below) != 0) {
+        return LockHolder::unknown;
+    }
+    return below.l_type == F_UNLCK ? LockHolder::a_run : LockHolder::another_process;
 }
 #else
+int lock_whole_file(int) { return 0; }
 void mark_as_run(int) {}
 LockHolder lock_holder(int) { return LockHolder::unknown; }
 #endif
@@ -300,19 +324,30 @@ bool locks_unsupported(int error) {
     return error == ENOLCK || error == EOPNOTSUPP || error == ENOTSUP || error == EINVAL || error == ENOSYS;
 }
 
+bool held_by_another(int error) { return error == EAGAIN || error == EACCES; }
+
+[[noreturn]] void refuse_as_held(int file) {
+    refuse(lock_holder(file) == LockHolder::a_run ? Kind::held_by_a_run : Kind::held_by_another_process);
+}
+
 // A regular file is locked before it is looked at for the last time, so that
 // what is checked is what the run holds.
 struct stat lock_and_look_again(int file, bool& locked) {
     if (calls().flock(file, LOCK_EX | LOCK_NB) != 0) {
         const int error = errno;
         if (error == EWOULDBLOCK) {
-            refuse(lock_holder(file) == LockHolder::a_run ? Kind::held_by_a_run : Kind::held_by_another_process);
+            refuse_as_held(file);
         }
         // A file system without locks (some network mounts) is written
         // unlocked; any other failure is a real one.
         if (!locks_unsupported(error)) {
             refuse(Kind::lock_failed, error);
         }
+    } else if (const int error = lock_whole_file(file); error != 0 && !locks_unsupported(error)) {
+        if (held_by_another(error)) {
+            refuse_as_held(file);
+        }
+        refuse(Kind::lock_failed, error);
     } else {
         locked = true;
         mark_as_run(file);

@@ -10,6 +10,7 @@
 // - a refused run removes the qel.ini it created.
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -108,6 +109,17 @@ void remove_created_settings_file(OpenedSettingsFile& opened) {
     }
 }
 
-FileProblem check_still_named(int, const std::string&) { return {}; }
+FileProblem check_still_named(int, const SettingsName&, unsigned long long) { return {}; }
+
+int cut_settings_file(int descriptor, unsigned long long size) {
+    struct _stat64 file {};
+    if (_fstat64(descriptor, &file) != 0) {
+        return errno;
+    }
+    if ((file.st_mode & _S_IFMT) != _S_IFREG || static_cast<unsigned long long>(file.st_size) <= size) {
+        return 0;
+    }
+    return _chsize_s(descriptor, static_cast<long long>(size));
+}
 
 }  // namespace qelini::os

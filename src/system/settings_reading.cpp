@@ -42,12 +42,21 @@ ReadOutcome read_descriptor_text(int descriptor, std::size_t limit) {
     }
 }
 
-ReadOutcome read_file_text(int descriptor, std::size_t limit) {
+ReadOutcome read_file_text(int descriptor, std::size_t limit, unsigned long long size) {
     ReadOutcome outcome;
-    // One byte more than the limit tells a file that grew past it.
-    outcome.bytes.resize(limit + 1);
+    // Room for the size the file's status gave and one byte more, which
+    // tells a file that grew since; the room grows while more comes, never
+    // past the limit and one byte more.
+    const std::size_t most = limit + 1;
+    outcome.bytes.resize(size < limit ? static_cast<std::size_t>(size) + 1 : most);
     std::size_t done = 0;
-    while (done < outcome.bytes.size()) {
+    for (;;) {
+        if (done == outcome.bytes.size()) {
+            if (done == most) {
+                break;
+            }
+            outcome.bytes.resize(done < most - done ? 2 * done : most);
+        }
         std::size_t got = 0;
         if (const int error = read_at(descriptor, outcome.bytes.data() + done, outcome.bytes.size() - done, done, got);
             error != 0) {

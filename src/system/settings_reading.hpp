@@ -4,6 +4,7 @@
 #include <string>
 
 #include "system/file_problem.hpp"
+#include "system/settings_opening.hpp"
 
 namespace qelini::os {
 
@@ -16,11 +17,19 @@ struct ReadOutcome {
 
 // Reads the whole file `name` for reading only, or standard input for "-".
 // The name is walked by the link-trust rule of the opening, so no link that
-// another account could have planted is followed; a FIFO, a device or a
+// another account could have planted is followed; a device, a socket or a
 // directory is refused without reading it, as is a file of more than
-// `limit` bytes. Standard input is read up to `limit` bytes and one more,
-// and refused when it has that one more. Nothing is opened for writing.
-ReadOutcome read_settings_text(const char* name, std::size_t limit);
+// `limit` bytes, and a file on a file system of the kernel's own (proc,
+// sysfs, tracefs, debugfs), standard input too. A FIFO is read as it comes,
+// once a writer has opened it, and so is standard input, up to `limit`
+// bytes and one more, and refused when it has that one more. A lease that
+// another program holds is waited for, after `lease_wait` was told. Nothing
+// is opened for writing.
+// What is read besides a regular file: a reading mode reads a FIFO or
+// standard input as it comes; a file about to be changed is a regular file.
+enum class ReadKinds { files_and_streams, regular_files };
+ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseWaitNotice& lease_wait = nullptr,
+                               ReadKinds kinds = ReadKinds::files_and_streams);
 
 // Reads `descriptor` to its end, refusing it once more than `limit` bytes
 // have come; the same on every platform.
@@ -28,7 +37,8 @@ ReadOutcome read_descriptor_text(int descriptor, std::size_t limit);
 
 // Reads the regular file open on `descriptor` from its start to its end, at
 // offsets, so that neither a hang-up nor the descriptor's offset cuts it
-// short; refused once more than `limit` bytes have come.
-ReadOutcome read_file_text(int descriptor, std::size_t limit);
+// short; refused once more than `limit` bytes have come. `size` is the size
+// its status gave: room for it is made at once, more only as more comes.
+ReadOutcome read_file_text(int descriptor, std::size_t limit, unsigned long long size);
 
 }  // namespace qelini::os

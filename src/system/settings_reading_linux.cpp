@@ -1,8 +1,12 @@
 // Reading a settings file back on Linux, by the walk of the opening.
 #include <fcntl.h>
+#include <linux/magic.h>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 
 #include <cerrno>
+#include <string>
 #include <string_view>
 
 #include "system/descriptors.hpp"
@@ -17,9 +21,36 @@ using Kind = FileProblem::Kind;
 
 constexpr int open_attempts = 5;  // a name that keeps turning into a link
 
-Kind kind_refused(const struct stat& status) {
+// A file system of the kernel's own: its files are no settings files, and
+// reading some of them waits for ever or takes what other readers should
+// get (/proc/kmsg). Its name, or nothing for any other file system.
+const char* kernel_file_system(const struct statfs& status) {
+    switch (static_cast<unsigned long>(status.f_type)) {
+        case PROC_SUPER_MAGIC: return "proc";
+        case SYSFS_MAGIC: return "sysfs";
+        case TRACEFS_MAGIC: return "tracefs";
+        case DEBUGFS_MAGIC: return "debugfs";
+        default: return nullptr;
+    }
+}
+
+FileProblem check_file_system(int descriptor) {
+    struct statfs status {};
+    if (calls().fstatfs(descriptor, &status) != 0) {
+        return problem(Kind::call_failed, errno);
+    }
+    if (const char* kernel = kernel_file_system(status)) {
+        FileProblem found = problem(Kind::read_pseudo_file_system);
+        found.path = kernel;
+        return found;
+    }
+    return {};
+}
+
+Kind kind_refused(const struct stat& status, ReadKinds kinds) {
     if (S_ISFIFO(status.st_mode)) {
-        return Kind::read_fifo;
+        // Read as it comes, like a pipe, where streams are read at all.
+        return kinds == ReadKinds::files_and_streams ? Kind::none : Kind::read_fifo;
     }
     if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) {
         return Kind::read_device;
@@ -33,15 +64,60 @@ Kind kind_refused(const struct stat& status) {
     return S_ISREG(status.st_mode) ? Kind::none : Kind::read_not_regular;
 }
 
+// Opens a file looked at on `looked_at` again, blocking: an open through
+// /proc reaches that very file, whatever the name leads to by now; without
+// /proc the name is opened and compared.
+UniqueDescriptor open_again_blocking(const PathWalk& walk, const UniqueDescriptor& looked_at) {
+    const std::string self = "/proc/self/fd/" + std::to_string(looked_at.get());
+    UniqueDescriptor file = open_at(AT_FDCWD, self.c_str(), O_RDONLY | O_NOCTTY);
+    if (!file && errno == ENOENT) {
+        file = open_at(walk.directory(), walk.last_name().c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY);
+    }
+    return file;
+}
+
+bool same_file_as(int descriptor, const struct stat& status) {
+    struct stat now {};
+    return calls().fstat(descriptor, &now) == 0 && same_file(now, status);
+}
+
+// Another process holds a lease on the regular file at the last name: the
+// file is opened blocking, which waits for the lease to be broken, as the
+// dialogue's opening does. Nothing open when the name changed meanwhile.
+FileProblem open_breaking_lease(const PathWalk& walk, UniqueDescriptor& file, const LeaseWaitNotice& lease_wait) {
+    const UniqueDescriptor looked_at = open_at(walk.directory(), walk.last_name().c_str(), O_PATH | O_NOFOLLOW);
+    struct stat status {};
+    if (!looked_at || calls().fstat(looked_at.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
+        return {};
+    }
+    if (lease_wait) {
+        lease_wait(calls().lease_break_seconds());
+    }
+    UniqueDescriptor opened = open_again_blocking(walk, looked_at);
+    if (!opened) {
+        return problem(Kind::call_failed, errno);
+    }
+    if (same_file_as(opened.get(), status)) {
+        file = std::move(opened);
+    }
+    return {};
+}
+
 // Opens the walk's last name for reading; a link swapped in meanwhile is
 // gone through by the rule and the open tried again.
-FileProblem open_last_name(PathWalk& walk, UniqueDescriptor& file) {
+FileProblem open_last_name(PathWalk& walk, UniqueDescriptor& file, const LeaseWaitNotice& lease_wait) {
     for (int attempt = 0; attempt < open_attempts; ++attempt) {
-        // O_NONBLOCK: a FIFO with no writer must not hold the open up; it is
-        // refused below anyway.
+        // O_NONBLOCK: neither a FIFO without a writer nor a lease holds the
+        // open up unannounced.
         file = open_at(walk.directory(), walk.last_name().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
         if (file) {
             return {};
+        }
+        if (errno == EWOULDBLOCK) {
+            if (FileProblem found = open_breaking_lease(walk, file, lease_wait); found || file) {
+                return found;
+            }
+            continue;
         }
         if (errno != ELOOP) {
             return problem(Kind::call_failed, errno);
@@ -53,13 +129,34 @@ FileProblem open_last_name(PathWalk& walk, UniqueDescriptor& file) {
     return problem(Kind::kept_changing);
 }
 
+// A FIFO is read as a pipe is, once a writer has come: poll waits for its
+// first bytes or its leaving (a FIFO that no writer has opened yet reads as
+// ended), and the reads then wait as a pipe's do.
+FileProblem wait_for_a_writer(int file) {
+    struct pollfd ready {};
+    ready.fd = file;
+    ready.events = POLLIN;
+    while (calls().poll(&ready, 1, -1) < 0) {
+        if (errno != EINTR) {
+            return problem(Kind::call_failed, errno);
+        }
+    }
+    const int flags = calls().fcntl(file, F_GETFL, 0);
+    if (flags == -1 || calls().fcntl(file, F_SETFL, flags & ~O_NONBLOCK) == -1) {
+        return problem(Kind::call_failed, errno);
+    }
+    return {};
+}
+
 }  // namespace
 
-ReadOutcome read_settings_text(const char* name, std::size_t limit) {
-    if (std::string_view(name) == "-") {
-        return read_descriptor_text(standard_input, limit);
-    }
+ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseWaitNotice& lease_wait,
+                               ReadKinds kinds) {
     ReadOutcome outcome;
+    if (std::string_view(name) == "-" && kinds == ReadKinds::files_and_streams) {
+        outcome.problem = check_file_system(standard_input);
+        return outcome.problem ? outcome : read_descriptor_text(standard_input, limit);
+    }
     PathWalk walk;
     UniqueDescriptor file;
     outcome.problem = walk.start(name);
@@ -67,7 +164,7 @@ ReadOutcome read_settings_text(const char* name, std::size_t limit) {
         outcome.problem = walk.to_last_name();
     }
     if (!outcome.problem) {
-        outcome.problem = open_last_name(walk, file);
+        outcome.problem = open_last_name(walk, file, lease_wait);
     }
     if (outcome.problem) {
         return outcome;
@@ -75,8 +172,15 @@ ReadOutcome read_settings_text(const char* name, std::size_t limit) {
     struct stat status {};
     if (calls().fstat(file.get(), &status) != 0) {
         outcome.problem = problem(Kind::call_failed, errno);
-    } else if (const Kind refused = kind_refused(status); refused != Kind::none) {
+    } else if (FileProblem kernel = check_file_system(file.get())) {
+        outcome.problem = kernel;
+    } else if (const Kind refused = kind_refused(status, kinds); refused != Kind::none) {
         outcome.problem = problem(refused);
+    } else if (S_ISFIFO(status.st_mode)) {
+        outcome.problem = wait_for_a_writer(file.get());
+        if (!outcome.problem) {
+            outcome = read_descriptor_text(file.get(), limit);
+        }
     } else if (static_cast<unsigned long long>(status.st_size) > limit) {
         outcome.problem = problem(Kind::too_large);
         outcome.problem.count = limit;
@@ -87,7 +191,7 @@ ReadOutcome read_settings_text(const char* name, std::size_t limit) {
         if (flags != -1) {
             calls().fcntl(file.get(), F_SETFL, flags & ~O_NONBLOCK);
         }
-        outcome = read_file_text(file.get(), limit);
+        outcome = read_file_text(file.get(), limit, static_cast<unsigned long long>(status.st_size));
     }
     return outcome;
 }

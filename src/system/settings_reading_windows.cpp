@@ -11,7 +11,7 @@
 
 namespace qelini::os {
 
-ReadOutcome read_settings_text(const char* name, std::size_t limit) {
+ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseWaitNotice&, ReadKinds) {
     if (std::string_view(name) == "-") {
         _setmode(standard_input, _O_BINARY);
         return read_descriptor_text(standard_input, limit);
@@ -55,7 +55,7 @@ ReadOutcome read_settings_text(const char* name, std::size_t limit) {
         outcome.problem = problem(FileProblem::Kind::call_failed, EMFILE);
         return outcome;
     }
-    outcome = read_file_text(descriptor, limit);
+    outcome = read_file_text(descriptor, limit, static_cast<unsigned long long>(size.QuadPart));
     _close(descriptor);
     return outcome;
 }

@@ -1,39 +1,99 @@
 // The check at the close on Linux: whether the name still leads, by the walk
-// of the opening, to the file the run wrote.
+// of the opening, to the file the run wrote. A plain name is looked at in
+// the directory the run holds, so the check needs no new descriptor and no
+// search from the current directory; only a link is followed again.
 #include <fcntl.h>
 #include <sys/stat.h>
+
+#include <cerrno>
 
 #include "system/path_walk_linux.hpp"
 #include "system/settings_opening.hpp"
 #include "system/system_calls.hpp"
 
 namespace qelini::os {
+namespace {
 
-FileProblem check_still_named(int descriptor, const std::string& name) {
-    using Kind = FileProblem::Kind;
-    struct stat file {};
-    if (calls().fstat(descriptor, &file) != 0 || !S_ISREG(file.st_mode)) {
-        return {};
+using Kind = FileProblem::Kind;
+
+// A walk that failed for want of a descriptor, memory or permission to
+// search says nothing of where the name leads.
+bool walk_could_not_look(const FileProblem& found) {
+    switch (found.error) {
+        case EMFILE:
+        case ENFILE:
+        case ENOMEM:
+        case EACCES: return true;
+        default: return false;
     }
-    if (file.st_nlink == 0) {
-        return problem(Kind::deleted);
-    }
+}
+
+// The name is gone: the file is elsewhere, or nowhere.
+FileProblem gone(const struct stat& file) { return problem(file.st_nlink == 0 ? Kind::removed : Kind::moved_away); }
+
+FileProblem elsewhere(const struct stat& file) { return problem(file.st_nlink == 0 ? Kind::deleted : Kind::replaced); }
+
+// The name is a link (or a path): walked again from the held directory.
+FileProblem check_by_walk(const struct stat& file, const SettingsName& held) {
     PathWalk walk;
-    FileProblem found = walk.start(name);
+    FileProblem found = walk.start_at(held.directory.descriptor.get(), held.name);
     if (!found) {
         found = walk.to_last_name();
     }
     if (found) {
         found.cause = found.kind;
-        found.kind = Kind::replaced_refused;
+        found.kind = walk_could_not_look(found) ? Kind::unchecked_link : Kind::replaced_refused;
         return found;
     }
     struct stat named {};
-    if (calls().fstatat(walk.directory(), walk.last_name().c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-        !same_file(named, file)) {
-        return problem(Kind::replaced);
+    if (calls().fstatat(walk.directory(), walk.last_name().c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (errno != ENOENT) {
+            FileProblem unchecked = problem(Kind::unchecked_link, errno);
+            unchecked.cause = Kind::call_failed;
+            return unchecked;
+        }
+        return elsewhere(file);
     }
-    return {};
+    return same_file(named, file) ? FileProblem{} : elsewhere(file);
+}
+
+}  // namespace
+
+FileProblem check_still_named(int descriptor, const SettingsName& held, unsigned long long written) {
+    struct stat file {};
+    if (calls().fstat(descriptor, &file) != 0 || !S_ISREG(file.st_mode)) {
+        return {};
+    }
+    if (static_cast<unsigned long long>(file.st_size) > written &&
+        calls().ftruncate(descriptor, static_cast<off_t>(written)) != 0) {
+        FileProblem not_cut = problem(Kind::not_cut, errno);
+        not_cut.count = written;
+        return not_cut;
+    }
+    if (held.name.find('/') != std::string::npos) {
+        return check_by_walk(file, held);
+    }
+    struct stat named {};
+    if (calls().fstatat(held.directory.descriptor.get(), held.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
+        return errno == ENOENT ? gone(file) : problem(Kind::unchecked_name, errno);
+    }
+    if (same_file(named, file)) {
+        return {};
+    }
+    return S_ISLNK(named.st_mode) ? check_by_walk(file, held) : elsewhere(file);
+}
+
+int cut_settings_file(int descriptor, unsigned long long size) {
+    struct stat file {};
+    if (calls().fstat(descriptor, &file) != 0) {
+        return errno;
+    }
+    // A file already shorter was cut by someone else: growing it back would
+    // only add zeros.
+    if (!S_ISREG(file.st_mode) || static_cast<unsigned long long>(file.st_size) <= size) {
+        return 0;
+    }
+    return calls().ftruncate(descriptor, static_cast<off_t>(size)) == 0 ? 0 : errno;
 }
 
 }  // namespace qelini::os

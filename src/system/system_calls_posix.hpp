@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -64,6 +65,7 @@ struct SystemCalls {
     pid_t (*getpid)() = ::getpid;
     int (*kill)(pid_t process, int signal) = ::kill;
     long (*lease_break_seconds)() = real::lease_break_seconds;
+    int (*fstatfs)(int descriptor, struct statfs* status) = ::fstatfs;
 };
 
 }  // namespace qelini::os

@@ -8,6 +8,11 @@ namespace qelini::os {
 
 int write_all(int descriptor, const char* bytes, std::size_t size) {
     std::size_t done = 0;
+    return write_all(descriptor, bytes, size, done);
+}
+
+int write_all(int descriptor, const char* bytes, std::size_t size, std::size_t& done) {
+    done = 0;
     while (done < size) {
         errno = 0;
         const long n = calls().write(descriptor, bytes + done, size - done);

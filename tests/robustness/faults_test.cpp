@@ -656,6 +656,58 @@ std::vector<Fault> faults() {
          .settings = "gamemode 0\n",
          .errors = refused + "a lock is held on it by another process\n",
          .check = [](const testing::BinaryRun&, Outside& outside) { close(kept_descriptor(outside, "reader")); }},
+        // A record lock of another program refuses the run as an flock does,
+        // and names no run: lockf's lock reaches the run mark from below.
+        {.name = "a record lock (lockf) held by another program",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 o.prepare = [&outside](const fs::path& run_dir) {
+                     std::ofstream(run_dir / "qel.ini") << "gamemode 0\n";
+                     const int holder = open((run_dir / "qel.ini").c_str(), O_RDWR);
+                     EXPECT_EQ(lockf(holder, F_LOCK, 0), 0);
+                     keep_descriptor(outside, "holder", holder);
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = "gamemode 0\n",
+         .errors = refused + "a lock is held on it by another process\n",
+         .check = [](const testing::BinaryRun&, Outside& outside) { close(kept_descriptor(outside, "holder")); }},
+        {.name = "an open file description lock on one byte held by another program",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 o.prepare = [&outside](const fs::path& run_dir) {
+                     std::ofstream(run_dir / "qel.ini") << "gamemode 0\n";
+                     const int holder = open((run_dir / "qel.ini").c_str(), O_RDWR);
+                     struct flock first {};
+                     first.l_type = F_RDLCK;
+                     first.l_whence = SEEK_SET;
+                     first.l_len = 1;
+                     EXPECT_EQ(fcntl(holder, F_OFD_SETLK, &first), 0);
+                     keep_descriptor(outside, "holder", holder);
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = "gamemode 0\n",
+         .errors = refused + "a lock is held on it by another process\n",
+         .check = [](const testing::BinaryRun&, Outside& outside) { close(kept_descriptor(outside, "holder")); }},
+        {.name = "an flock and a lockf held by another program: not a run",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 o.prepare = [&outside](const fs::path& run_dir) {
+                     std::ofstream(run_dir / "qel.ini") << "gamemode 0\n";
+                     const int holder = open((run_dir / "qel.ini").c_str(), O_RDWR);
+                     EXPECT_EQ(flock(holder, LOCK_EX), 0);
+                     EXPECT_EQ(lockf(holder, F_LOCK, 0), 0);
+                     keep_descriptor(outside, "holder", holder);
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = "gamemode 0\n",
+         .errors = refused + "a lock is held on it by another process\n",
+         .check = [](const testing::BinaryRun&, Outside& outside) { close(kept_descriptor(outside, "holder")); }},
         {.name = "a lease held by another process is waited for",
          .arrange =
              [](RunOptions& o, Outside& outside) {
@@ -812,7 +864,8 @@ std::vector<Fault> faults() {
              },
          .typed = "",
          .status = 255,
-         .settings = file_size_records.substr(0, 8192),
+         // Cut back to the end of the last record written whole.
+         .settings = file_size_records.substr(0, file_size_records.rfind('\n', 8191) + 1),
          .errors = wrote_block_failed(key_at(file_size_records, 12287), 8192, "File too large")},
         {.name = "qel.ini a link to /dev/full",
          .arrange =
@@ -1058,18 +1111,81 @@ TEST(OverlappingRuns, StartedTogetherNeverEndWithSuccessAndNoFile) {
     EXPECT_GE(successes, 200) << "every pair has a run that writes the file";
 }
 
-TEST(LostFile, QelIniDeletedDuringTheRunIsAFailure) {
-    InteractiveRun program;
-    program.type("1 1000\n");
-    ASSERT_TRUE(program.wait_for_prompt("(Example 3) : "));
-    fs::remove(program.directory() / "qel.ini");
-    program.type(after_lagpeak);
-    const auto run = program.finish();
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.errors,
-              "qelini: qel.ini in {dir} was not written completely: it was deleted while the answers were written to "
-              "it; they "
-              "are lost\n");
+// What becomes of the name during the dialogue, and what the close says of
+// it: a name that is gone, a file that another writer appended to, a
+// descriptor limit lowered from outside (the check needs no descriptor).
+struct LostFileRow {
+    const char* name;
+    void (*during)(const fs::path& directory, pid_t run);
+    int status;
+    const char* errors;
+    std::optional<std::string> settings;  // qel.ini's bytes afterwards; none: no qel.ini
+    std::optional<std::string> moved;     // the bytes of "moved"; none: no such file
+    bool leaves_no_descriptor = false;    // the run may open nothing more
+};
+
+TEST(LostFile, TheCloseSaysWhatBecameOfTheName) {
+    const LostFileRow rows[] = {
+        {.name = "removed",
+         .during = [](const fs::path& directory, pid_t) { fs::remove(directory / "qel.ini"); },
+         .status = 255,
+         .errors = "qelini: qel.ini in {dir} was not written completely: qel.ini is no longer in {dir}: it was "
+                   "removed; the answers are lost\n",
+         .settings = std::nullopt,
+         .moved = std::nullopt},
+        {.name = "moved away",
+         .during = [](const fs::path& directory, pid_t) { fs::rename(directory / "qel.ini", directory / "moved"); },
+         .status = 255,
+         .errors = "qelini: qel.ini in {dir} was not written completely: qel.ini is no longer in {dir}: it was moved "
+                   "away; the answers are in the moved file\n",
+         .settings = std::nullopt,
+         .moved = preset_records},
+        {.name = "appended to by a writer that ignores the lock",
+         .during = [](const fs::path& directory,
+                      pid_t) { std::ofstream(directory / "qel.ini", std::ios::app) << std::string(400, 'x') << "\n"; },
+         .status = 0,
+         .errors = "",
+         .settings = preset_records,
+         .moved = std::nullopt},
+        {.name = "its descriptor limit lowered to none",
+         .during =
+             [](const fs::path&, pid_t run) {
+                 const rlimit none{0, 0};
+                 ASSERT_EQ(prlimit(run, RLIMIT_NOFILE, &none, nullptr), 0);
+             },
+         .status = 0,
+         .errors = "",
+         .settings = preset_records,
+         .moved = std::nullopt,
+         .leaves_no_descriptor = true},
+    };
+    for (const LostFileRow& row : rows) {
+        SCOPED_TRACE(row.name);
+#if defined(__SANITIZE_ADDRESS__)
+        // The leak check at the end of a sanitized run opens files of its own.
+        if (row.leaves_no_descriptor) {
+            continue;
+        }
+#endif
+        InteractiveRun program;
+        program.type("1 1000\n");
+        ASSERT_TRUE(program.wait_for_prompt("(Example 3) : "));
+        row.during(program.directory(), program.process());
+        const fs::path moved = program.directory() / "moved";
+        program.type(after_lagpeak);
+        const auto run = program.finish();
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_EQ(run.errors, row.errors);
+        if (row.settings) {
+            EXPECT_EQ(run.settings, *row.settings);
+        } else {
+            EXPECT_FALSE(fs::exists(program.directory() / "qel.ini"));
+        }
+        EXPECT_EQ(fs::exists(moved), row.moved.has_value());
+        if (row.moved) {
+            EXPECT_EQ(slurp(moved), *row.moved);
+        }
+    }
 }
 
 TEST(LostFile, QelIniReplacedDuringTheRunIsAFailure) {

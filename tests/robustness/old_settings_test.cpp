@@ -291,7 +291,8 @@ TEST(OldSettings, TheLastCompleteSettingsAreNeverLost) {
 // what the first run left is in qel.ini.partial.
 TEST(OldSettings, TwoBrokenOffRunsKeepTheLastCompleteSettings) {
     // A preset run whose file would be 1026 bytes; under a file-size limit of
-    // 1024 it is cut inside its last line, to "noqelhelp " with no value.
+    // 1024 its last write fails inside its last line, and the run cuts the
+    // file back to the record before it.
     const std::string zeros(254, '0');
     const std::string long_answers =
         "1 1" + zeros + " 3 6" + zeros + " 1 4" + zeros + " 1" + zeros.substr(0, 99) + " 1 1 0 1 1 0\n";
@@ -308,7 +309,8 @@ TEST(OldSettings, TwoBrokenOffRunsKeepTheLastCompleteSettings) {
         std::string left;
     } rows[] = {
         {"input that ends after two answers", "", "1 800", 1, broken_off_settings},
-        {"a file-size limit that cuts the last line", "ulimit -f 1; ", long_answers, 255, long_records.substr(0, 1024)},
+        {"a file-size limit that cuts the last line", "ulimit -f 1; ", long_answers, 255,
+         long_records.substr(0, long_records.rfind("noqelhelp"))},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

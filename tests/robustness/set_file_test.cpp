@@ -257,9 +257,20 @@ TEST(SetFile, AWriteThatFailsNamesTheOldCopy) {
     options.prepare = [&](const fs::path& dir) { put(dir / "qel.ini", before); };
     options.file_size_limit = static_cast<long>(before.size()) + 1;
     std::string old;
-    options.inspect = [&](const fs::path& dir) { old = slurp(dir / "qel.ini.old"); };
+    std::string left;
+    options.inspect = [&](const fs::path& dir) {
+        old = slurp(dir / "qel.ini.old");
+        left = slurp(dir / "qel.ini");
+    };
     const BinaryRun run = run_binary("", options);
     EXPECT_EQ(run.status, 255);
+    // What the write left is cut back to its last whole line of the new file.
+    std::string after = before;
+    const std::size_t lagpeak = after.find("\nlagpeak ") + 1;
+    after.replace(lagpeak, after.find('\n', lagpeak) - lagpeak, "lagpeak 100000");
+    ASSERT_FALSE(left.empty());
+    EXPECT_EQ(left.back(), '\n');
+    EXPECT_EQ(after.compare(0, left.size(), left), 0) << "not the start of the new file:\n" << left;
     EXPECT_EQ(run.output, "");
     EXPECT_EQ(run.errors, kept_note +
                               "qelini: qel.ini was not written completely: File too large; its settings before are "

@@ -122,6 +122,8 @@ public:
     explicit InteractiveRun(const std::function<void(const std::filesystem::path&)>& prepare = {});
     // The directory the program runs in.
     std::filesystem::path directory() const;
+    // The running program's process.
+    pid_t process() const { return child_; }
     // Closes standard input and collects what the run left behind once it
     // has ended by itself.
     BinaryRun finish();

@@ -45,6 +45,7 @@ enum class Call {
     lease,      // the write lease taken to remove a created file
     unlease,
     control,    // any other fcntl
+    lock_file,  // the run's open file description lock over the file
     mark_run,   // the run mark set
     test_mark,  // the run mark looked for
     lock,       // flock
@@ -67,6 +68,7 @@ enum class Call {
     effective_user,
     process_id,
     lease_break_time,
+    file_system_status,  // fstatfs
 };
 
 inline constexpr std::size_t no_byte = static_cast<std::size_t>(-1);
@@ -341,7 +343,7 @@ inline int fcntl(int descriptor, int command, int argument) {
 
 inline int fcntl_lock(int descriptor, int command, struct flock* lock) {
 #if defined(F_OFD_SETLK)
-    const Call kind = command == F_OFD_SETLK ? Call::mark_run : Call::test_mark;
+    const Call kind = command != F_OFD_SETLK ? Call::test_mark : lock->l_start == 0 ? Call::lock_file : Call::mark_run;
 #else
     const Call kind = Call::test_mark;
 #endif
@@ -468,6 +470,10 @@ inline const os::SystemCalls& FaultPlan::planned_table() {
         .getpid = [] { return made_unless_failed<Call::process_id>(-1, ::getpid); },
         .lease_break_seconds =
             [] { return made_unless_failed<Call::lease_break_time>(-1, os::real::lease_break_seconds); },
+        .fstatfs =
+            [](int d, struct statfs* status) {
+                return made_unless_failed<Call::file_system_status>(d, ::fstatfs, d, status);
+            },
     };
     return table;
 }

@@ -107,9 +107,13 @@ struct WriteRow {
     const char* name;
     std::vector<Fault> plan;
     int status;
-    std::size_t bytes_in_file;
-    const char* message;  // on standard error; empty: none
+    std::size_t bytes_in_file;  // the bytes the writes reached
+    const char* message;        // on standard error; empty: none
+    bool cut_back = true;       // a failed write's file is cut back to its last whole line
 };
+
+// The file cut back to the end of its last whole line.
+std::string whole_lines(const std::string& bytes) { return bytes.substr(0, bytes.rfind('\n') + 1); }
 
 const char* const stopped = "; the dialogue is stopped\n";
 
@@ -200,22 +204,37 @@ TEST(IoSeam, SettingsFileWritesAndClose) {
          .plan = {{.call = Call::close, .error = EIO}},
          .status = exit_settings_failed,
          .bytes_in_file = 9067,
-         .message = "qelini: qel.ini was not written completely: Input/output error\n"},
+         .message = "qelini: qel.ini was not written completely: Input/output error; it may end in a cut line\n"},
         {.name = "the close finds the disk full",
          .plan = {{.call = Call::close, .error = ENOSPC}},
          .status = exit_settings_failed,
          .bytes_in_file = 9067,
-         .message = "qelini: qel.ini was not written completely: No space left on device\n"},
+         .message = "qelini: qel.ini was not written completely: No space left on device; it may end in a cut line\n"},
         {.name = "the close fails without saying why",
          .plan = {{.call = Call::close, .error = errno_untouched}},
          .status = exit_settings_failed,
          .bytes_in_file = 9067,
-         .message = "qelini: qel.ini was not written completely: Input/output error\n"},
+         .message = "qelini: qel.ini was not written completely: Input/output error; it may end in a cut line\n"},
         {.name = "the close is interrupted (the descriptor is closed all the same)",
          .plan = {{.call = Call::close, .error = EINTR}},
          .status = 0,
          .bytes_in_file = 9067,
          .message = ""},
+        {.name = "a failed block write whose file cannot be cut back",
+         .plan = {writes_stop_at(5000, ENOSPC), {.call = Call::truncate, .error = EIO}},
+         .status = exit_settings_failed,
+         .bytes_in_file = 5000,
+         .message = "qelini: writing qel.ini failed at the laghelp_rst record (the block of 4096 bytes from byte "
+                    "4096): No space left on device; it may end in a cut line (it could not be cut back to its last "
+                    "whole line: Input/output error)",
+         .cut_back = false},
+        {.name = "a failed last block whose file cannot be cut back",
+         .plan = {writes_stop_at(9000, ENOSPC), {.call = Call::truncate, .error = EIO}},
+         .status = exit_settings_failed,
+         .bytes_in_file = 9000,
+         .message = "qelini: qel.ini was not written completely: No space left on device; it may end in a cut line (it "
+                    "could not be cut back to its last whole line: Input/output error)\n",
+         .cut_back = false},
         {.name = "a failed write is not hidden by a failed close",
          .plan = {writes_stop_at(9000, ENOSPC), {.call = Call::close, .error = EIO}},
          .status = exit_settings_failed,
@@ -226,7 +245,8 @@ TEST(IoSeam, SettingsFileWritesAndClose) {
         SCOPED_TRACE(row.name);
         const Outcome outcome = run_with_plan(long_answers, row.plan);
         EXPECT_EQ(outcome.status, row.status);
-        EXPECT_EQ(outcome.file, long_records.substr(0, row.bytes_in_file));
+        const std::string reached = long_records.substr(0, row.bytes_in_file);
+        EXPECT_EQ(outcome.file, row.cut_back ? whole_lines(reached) : reached);
         const std::string message = row.message;
         const bool stops_the_dialogue = message.find("writing qel.ini failed") != std::string::npos;
         EXPECT_EQ(outcome.errors, stops_the_dialogue ? message + stopped : message);

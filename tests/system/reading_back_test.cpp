@@ -3,6 +3,9 @@
 // more refused, a file server that answers a non-blocking read with EAGAIN still has the file read, and a reading that
 // fails or is refused hands out nothing of what it read.
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -87,6 +91,164 @@ TEST_F(ReadingBack, AReadingThatFailsOrIsRefusedHandsOutNothing) {
     EXPECT_EQ(static_cast<int>(over.problem.kind), static_cast<int>(Kind::too_large));
     EXPECT_EQ(over.problem.count, limit);
     EXPECT_EQ(over.bytes, "") << "not the limit's bytes read before the refusal";
+}
+
+// The room made first is the size the file's status gave and one byte; a
+// file that has grown or shrunk since is still read to its end, and one that
+// grew past the limit is refused.
+TEST_F(ReadingBack, AFileThatChangedSizeSinceItsStatusIsReadToItsEnd) {
+    struct Row {
+        std::size_t status_size;
+        std::size_t real_size;
+    };
+    for (const Row row : {Row{.status_size = 0, .real_size = limit}, Row{.status_size = 3, .real_size = 11},
+                          Row{.status_size = limit, .real_size = 2}, Row{.status_size = 1000, .real_size = limit}}) {
+        SCOPED_TRACE(std::to_string(row.status_size) + " -> " + std::to_string(row.real_size));
+        const os::UniqueDescriptor file(open(file_of(row.real_size).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(file);
+        const os::ReadOutcome outcome = os::read_file_text(file.get(), limit, row.status_size);
+        EXPECT_TRUE(outcome.read);
+        EXPECT_EQ(outcome.bytes, std::string(row.real_size, 'x'));
+    }
+    for (const std::size_t status_size : {std::size_t{0}, std::size_t{5}, limit}) {
+        const os::UniqueDescriptor grown(open(file_of(limit + 1).c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(grown);
+        const os::ReadOutcome over = os::read_file_text(grown.get(), limit, status_size);
+        EXPECT_FALSE(over.read) << status_size;
+        EXPECT_EQ(static_cast<int>(over.problem.kind), static_cast<int>(Kind::too_large));
+        EXPECT_EQ(over.bytes, "");
+    }
+}
+
+// A file of the size its status gave asks for that size and one byte, and
+// is read in that call and the one that finds its end.
+TEST_F(ReadingBack, AFileOfTheSizeItsStatusGaveIsReadInOneCallAndItsEnd) {
+    const os::UniqueDescriptor file(open(file_of(7).c_str(), O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(file);
+    const FaultPlan plan;
+    const os::ReadOutcome outcome = os::read_file_text(file.get(), limit, 7);
+    EXPECT_EQ(outcome.bytes, std::string(7, 'x'));
+    EXPECT_EQ(plan.made(Call::pread), 2);
+}
+
+// A file on a file system of the kernel's own is refused before it is read,
+// also as standard input; one whose file system cannot be told is refused
+// with the reason.
+TEST_F(ReadingBack, AFileOfTheKernelsOwnFileSystemIsRefusedUnread) {
+    const FaultPlan plan;
+    const os::ReadOutcome named = os::read_settings_text("/proc/version", limit);
+    EXPECT_FALSE(named.read);
+    EXPECT_EQ(static_cast<int>(named.problem.kind), static_cast<int>(Kind::read_pseudo_file_system));
+    EXPECT_EQ(named.problem.path, "proc");
+    EXPECT_EQ(plan.made(Call::pread) + plan.made(Call::read), 0) << "read before it was refused";
+
+    const int saved_input = dup(0);
+    ASSERT_GE(saved_input, 0);
+    const os::UniqueDescriptor proc(open("/proc/version", O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(proc);
+    ASSERT_EQ(dup2(proc.get(), 0), 0);
+    const os::ReadOutcome input = os::read_settings_text("-", limit);
+    dup2(saved_input, 0);
+    close(saved_input);
+    EXPECT_EQ(static_cast<int>(input.problem.kind), static_cast<int>(Kind::read_pseudo_file_system));
+
+    const FaultPlan failing({{.call = Call::file_system_status, .error = EIO}});
+    const os::ReadOutcome unknown = os::read_settings_text(file_of(3).c_str(), limit);
+    EXPECT_FALSE(unknown.read);
+    EXPECT_EQ(static_cast<int>(unknown.problem.kind), static_cast<int>(Kind::call_failed));
+    EXPECT_EQ(unknown.problem.error, EIO);
+}
+
+std::string fifo_path;
+
+void write_and_leave() {
+    const int end = open(fifo_path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (end < 0 || write(end, "gamemode 2\n", 11) != 11) {
+        std::abort();
+    }
+    close(end);
+}
+
+// A FIFO is read as a pipe is, once a writer comes, however late, and to the
+// writer's end; past the limit it is refused as standard input is.
+TEST_F(ReadingBack, AFifoIsReadAsItComes) {
+    struct Row {
+        const char* name;
+        std::string written;
+        bool read;
+    };
+    const std::vector<Row> rows = {{"a writer that comes late", "gamemode 1\n", true},
+                                   {"more than the limit", std::string(limit + 1, 'x'), false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string fifo = (top_ / "fifo").string();
+        std::filesystem::remove(fifo);
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        const pid_t writer = fork();
+        if (writer == 0) {
+            usleep(100000);
+            const int end = open(fifo.c_str(), O_WRONLY);
+            const bool whole = end >= 0 && write(end, row.written.data(), row.written.size()) ==
+                                               static_cast<ssize_t>(row.written.size());
+            _exit(whole ? 0 : 1);
+        }
+        const os::ReadOutcome outcome = os::read_settings_text(fifo.c_str(), limit);
+        int status = 0;
+        waitpid(writer, &status, 0);
+        EXPECT_EQ(outcome.read, row.read);
+        EXPECT_EQ(outcome.bytes, row.read ? row.written : "");
+    }
+    // A writer that came, wrote and left between the open and the wait: its
+    // bytes wait in the FIFO.
+    fifo_path = (top_ / "fifo").string();
+    const FaultPlan plan({{.call = Call::poll, .nth = 1, .before = write_and_leave}});
+    const os::ReadOutcome early = os::read_settings_text(fifo_path.c_str(), limit);
+    EXPECT_TRUE(plan.every_fault_reached());
+    EXPECT_TRUE(early.read);
+    EXPECT_EQ(early.bytes, "gamemode 2\n");
+}
+
+// A file that another program holds a write lease on is read once the
+// lease is let go, after the notice of the wait.
+int leased = -1;
+
+TEST_F(ReadingBack, ALeaseIsWaitedForAfterTheNotice) {
+    const std::string name = file_of(5);
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        leased = open(name.c_str(), O_WRONLY);
+        struct sigaction action {};
+        action.sa_handler = [](int) { fcntl(leased, F_SETLEASE, F_UNLCK); };
+        sigaction(SIGIO, &action, nullptr);
+        const char status = fcntl(leased, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
+        if (write(ready[1], &status, 1) != 1) {
+            _exit(1);
+        }
+        for (;;) {
+            pause();
+        }
+    }
+    close(ready[1]);
+    char status = 'n';
+    if (read(ready[0], &status, 1) != 1) {
+        status = 'n';
+    }
+    close(ready[0]);
+    if (status != 'y') {
+        kill(holder, SIGKILL);
+        waitpid(holder, nullptr, 0);
+        GTEST_SKIP() << "this file system gives no leases";
+    }
+    std::vector<long> waits;
+    const os::ReadOutcome outcome =
+        os::read_settings_text(name.c_str(), limit, [&](long seconds) { waits.push_back(seconds); });
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(outcome.read) << outcome.problem.error;
+    EXPECT_EQ(outcome.bytes, "xxxxx");
+    EXPECT_EQ(waits.size(), 1U) << "the wait is announced once";
 }
 
 }  // namespace

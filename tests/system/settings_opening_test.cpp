@@ -17,6 +17,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -573,6 +574,27 @@ TEST_F(SettingsFileCreation, EveryCallOfTheOpening) {
          .error = 0,
          .sentence = "",
          .left = old_settings},
+        {.name = "the lock over the file is refused: another program holds a record lock on it",
+         .before = old_settings,
+         .plan = {{.call = Call::lock_file, .error = EAGAIN}},
+         .kind = Kind::held_by_another_process,
+         .error = 0,
+         .sentence = "a lock is held on it by another process",
+         .left = old_settings},
+        {.name = "the lock over the file fails",
+         .before = old_settings,
+         .plan = {{.call = Call::lock_file, .error = EIO}},
+         .kind = Kind::lock_failed,
+         .error = EIO,
+         .sentence = "cannot lock it: Input/output error",
+         .left = old_settings},
+        {.name = "no record locks on this file system: the flock alone holds the file",
+         .before = old_settings,
+         .plan = {{.call = Call::lock_file, .error = ENOLCK}},
+         .kind = Kind::none,
+         .error = 0,
+         .sentence = "",
+         .left = old_settings},
         {.name = "a held lock whose run mark cannot be looked for is another process's",
          .before = old_settings,
          .plan = {{.call = Call::lock, .error = EWOULDBLOCK}, {.call = Call::test_mark, .error = EIO}},
@@ -758,6 +780,35 @@ TEST_F(SettingsFileCreation, AFileAlsoOpenOnDescriptorThreeIsWritten) {
 }
 
 // However few bytes the old file holds, it is emptied before the new ones.
+// The run's lock over the file outlives the copy's reading descriptor, which
+// is closed (a classic record lock would go with any close of the file), and
+// the run mark stands apart from it, on its byte alone.
+TEST_F(SettingsFileCreation, TheLockOverTheFileOutlivesTheCopysRead) {
+    plant_old_settings();
+    const SettingsDestination opened = create_settings_file();
+    ASSERT_TRUE(opened.sink) << opened.refusal;
+    const os::UniqueDescriptor other(open("qel.ini", O_RDONLY | O_CLOEXEC));
+    ASSERT_TRUE(other);
+    const auto lock_found = [&](off_t start) {
+        struct flock probe {};
+        probe.l_type = F_WRLCK;
+        probe.l_whence = SEEK_SET;
+        probe.l_start = start;
+        probe.l_len = 1;
+        EXPECT_EQ(fcntl(other.get(), F_OFD_GETLK, &probe), 0);
+        return probe;
+    };
+    EXPECT_NE(lock_found(0).l_type, F_UNLCK) << "the file's first byte is not locked";
+    constexpr off_t mark = std::numeric_limits<off_t>::max() - 1;
+    const struct flock found = lock_found(mark);
+    EXPECT_NE(found.l_type, F_UNLCK);
+    EXPECT_EQ(found.l_start, mark);
+    EXPECT_EQ(found.l_len, 1);
+    EXPECT_EQ(lock_found(mark - 1).l_type, F_UNLCK) << "the byte below the mark is locked";
+    std::string reason;
+    EXPECT_TRUE(opened.sink->close(reason)) << reason;
+}
+
 TEST_F(SettingsFileCreation, AnOldFileOfOneByteIsEmptied) {
     testing::put("qel.ini", "#");
     const SettingsDestination opened = create_settings_file();
@@ -799,40 +850,86 @@ TEST_F(SettingsFileCreation, TheOpenedFileIsEmptiedThroughItsCalls) {
     }
 }
 
-// The check at the close, through its calls: the file's status, the walk to
-// the name again and the name's status.
+// The check at the close, through its calls: the file's status, the cut to
+// the run's bytes, the name's status in the held directory, and for a link
+// the walk again. A check that cannot be made is a note on a file closed.
 TEST_F(SettingsFileCreation, TheCloseLooksForTheFileThroughItsCalls) {
+    constexpr const char* appended = "xxxxxxxxxxxxxxxxxxxx";  // 20 bytes before the run's 11 are written
     const struct {
         const char* name;
         std::vector<Fault> plan;
-        const char* reason;  // empty: closed
+        bool closed;
+        const char* reason;  // "{dir}": the directory
+        bool link = false;   // qel.ini a link to real.ini
+        bool append = false;
+        const char* left = "gamemode 0\n";
     } rows[] = {
-        {"nothing fails", {}, ""},
-        {"the file written cannot be looked at: nothing is checked",
-         {{.call = Call::status, .nth = 1, .error = EIO}},
-         ""},
-        {"the name cannot be looked at: it leads elsewhere",
-         {{.call = Call::status_at, .error = ENOENT}},
-         "qel.ini now leads to another file than the one the answers were written to"},
-        {"the walk cannot open the current directory",
-         {{.call = Call::open_current, .error = EACCES}},
-         "qel.ini was replaced while the answers were written to it, and would not be written now: cannot open the "
-         "current directory: Permission denied"},
+        {.name = "nothing fails", .plan = {}, .closed = true, .reason = ""},
+        {.name = "the file written cannot be looked at: nothing is checked",
+         .plan = {{.call = Call::status, .nth = 1, .error = EIO}},
+         .closed = true,
+         .reason = ""},
+        {.name = "the name is gone, the file not",
+         .plan = {{.call = Call::status_at, .error = ENOENT}},
+         .closed = false,
+         .reason = "qel.ini is no longer in {dir}: it was moved away; the answers are in the moved file"},
+        {.name = "the directory cannot be searched: a note",
+         .plan = {{.call = Call::status_at, .error = EACCES}},
+         .closed = true,
+         .reason = "qel.ini in {dir} was written and closed, but whether qel.ini is still in {dir} could not be "
+                   "checked: Permission denied"},
+        {.name = "bytes another writer put after the records are cut off",
+         .plan = {},
+         .closed = true,
+         .reason = "",
+         .append = true},
+        {.name = "the cut fails",
+         .plan = {{.call = Call::truncate, .error = EIO}},
+         .closed = false,
+         .reason = "it could not be cut to the 11 bytes of the answers, and another program may have written after "
+                   "them: Input/output error",
+         .append = true,
+         .left = "gamemode 0\nxxxxxxxxx"},
+        {.name = "a link followed again", .plan = {}, .closed = true, .reason = "", .link = true},
+        {.name = "a link that cannot be followed again for want of a descriptor: a note",
+         .plan = {{.call = Call::open_directory, .error = EMFILE}},
+         .closed = true,
+         .reason = "qel.ini in {dir} was written and closed, but whether the symbolic link qel.ini still leads to it "
+                   "could not be checked: cannot open the current directory: the program may not open another file "
+                   "(Too many open files)",
+         .link = true},
     };
+    const std::string shown = directory().string();
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         fs::remove("qel.ini");
+        fs::remove("real.ini");
+        if (row.link) {
+            testing::put("real.ini", "");
+            fs::create_symlink("real.ini", "qel.ini");
+        }
         const SettingsDestination opened = create_settings_file();
         ASSERT_TRUE(opened.sink) << opened.refusal;
         opened.sink->write_setting("gamemode", "0");
+        if (row.append) {
+            std::ofstream("qel.ini", std::ios::app) << appended;
+        }
         std::string reason;
         {
             const FaultPlan plan(row.plan);
-            EXPECT_EQ(opened.sink->close(reason), *row.reason == '\0');
+            EXPECT_EQ(opened.sink->close(reason), row.closed);
             EXPECT_TRUE(plan.every_fault_reached()) << "a fault of the row met no call";
+            if (!row.link) {
+                EXPECT_EQ(plan.made(Call::open_current) + plan.made(Call::open_directory) + plan.made(Call::look_at), 0)
+                    << "a plain name is looked at in the directory held";
+            }
         }
-        EXPECT_EQ(reason, row.reason);
-        EXPECT_EQ(slurp("qel.ini"), "gamemode 0\n");
+        std::string expected = row.reason;
+        for (std::size_t at; (at = expected.find("{dir}")) != std::string::npos;) {
+            expected.replace(at, 5, shown);
+        }
+        EXPECT_EQ(reason, expected);
+        EXPECT_EQ(slurp("qel.ini"), row.left);
     }
 }
 
