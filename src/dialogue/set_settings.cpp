@@ -128,7 +128,10 @@ ChangedSettings change_file(const std::string& name, const std::vector<SettingCh
         return {};
     }
     notes = std::move(kept.notes);
-    os::set_stop_line("qelini: stopped; " + kept.whereabouts + "\n");
+    // The emptying and the one write may take a while: the line is true
+    // before, during and after them.
+    os::set_stop_line("qelini: stopped; " + called + " may already be empty or hold only part of the new settings; " +
+                      kept.whereabouts + "\n");
     const std::string old = old_settings_name(name);
     int error = os::empty_settings_file(opened);
     std::string cut_back;
@@ -145,6 +148,9 @@ ChangedSettings change_file(const std::string& name, const std::vector<SettingCh
                            os::error_text(cut) + ")";
             }
         }
+    }
+    if (error == 0) {
+        os::set_stop_line("qelini: stopped; " + called + " holds the new settings; " + kept.whereabouts + "\n");
     }
     const int descriptor = opened.file.get();
     os::FileProblem lost{};

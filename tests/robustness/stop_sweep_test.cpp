@@ -56,6 +56,28 @@ const StartingState starting_states[] = {
      {.settings = testing::broken_off_settings, .old_copy = earlier_old_copy}},
 };
 
+// What a run is given and writes when it is not stopped: the dialogue on the
+// preset answers, or --set changing one value of a complete file.
+struct Mode {
+    std::vector<std::string> arguments;
+    std::string typed;
+    std::string records;
+};
+
+const Mode dialogue_run{{}, testing::preset_answers, testing::preset_records};
+
+std::string with_lagpeak_300(std::string settings) {
+    const std::size_t at = settings.find("lagpeak 1000\n");
+    return at == std::string::npos ? settings : settings.replace(at, 12, "lagpeak 300");
+}
+
+const Mode set_run{{"--set", "lagpeak=300"}, "", with_lagpeak_300(testing::complete_settings)};
+
+const StartingState set_starting_states[] = {
+    {"complete", {.settings = testing::complete_settings}},
+    {"complete beside a complete qel.ini.old", {.settings = testing::complete_settings, .old_copy = earlier_old_copy}},
+};
+
 std::optional<std::string> read_if_there(const fs::path& path) {
     if (!fs::is_regular_file(fs::symlink_status(path))) {
         return std::nullopt;
@@ -91,13 +113,14 @@ struct StartedRun {
     pid_t child = -1;
 };
 
-StartedRun start_traced(const StartingState& state, bool errors_closed, const std::string& call, int nth) {
+StartedRun start_traced(const Mode& mode, const StartingState& state, bool errors_closed, const std::string& call,
+                        int nth) {
     StartedRun started{call, nth, std::make_unique<testing::TemporaryDirectory>("qelini-stop-sweep"), -1};
     const testing::TemporaryDirectory& work = *started.work;
     const fs::path run_dir = work / "run";
     fs::create_directory(run_dir);
     lay_out(run_dir, state.files);
-    testing::put(work / "typed", testing::preset_answers);
+    testing::put(work / "typed", mode.typed);
     std::vector<std::string> command = {"strace", "-f", "-qq", "-s", "65536", "-o", (work / "trace").string()};
     if (!call.empty()) {
         command.push_back("-e");
@@ -106,6 +129,7 @@ StartedRun start_traced(const StartingState& state, bool errors_closed, const st
     for (const std::string& word : testing::program_command()) {
         command.push_back(word);
     }
+    command.insert(command.end(), mode.arguments.begin(), mode.arguments.end());
     const pid_t child = fork();
     if (child == 0) {
         std::signal(SIGTERM, SIG_DFL);
@@ -265,11 +289,13 @@ bool is_prefix_of(const std::optional<std::string>& part, const std::string& who
     return part && whole.compare(0, part->size(), *part) == 0;
 }
 
-void check_line(const std::string& line, const Files& start, const Files& found) {
+void check_line(const Mode& mode, const std::string& line, const Files& start, const Files& found) {
     const std::string unchanged = "stopped before qel.ini in {dir} was changed; it is as it was";
     const std::string copied = "stopped before qel.ini in {dir} was emptied; it is as it was, and ";
     const std::string emptying = "stopped; qel.ini may already be empty; ";
     const std::string written = "stopped; qel.ini holds only the answers written before the stop; ";
+    const std::string set_writing = "stopped; qel.ini may already be empty or hold only part of the new settings; ";
+    const std::string set_written = "stopped; qel.ini holds the new settings; ";
     if (line == unchanged) {
         EXPECT_EQ(found.settings, start.settings) << "qel.ini changed";
         EXPECT_EQ(found.old_copy, start.old_copy) << "qel.ini.old changed";
@@ -290,9 +316,15 @@ void check_line(const std::string& line, const Files& start, const Files& found)
         EXPECT_TRUE(found.settings == start.settings || found.settings == "") << "qel.ini neither as it was nor empty";
         check_where(line.substr(emptying.size()), start, found);
     } else if (starts_with(line, written)) {
-        EXPECT_TRUE(is_prefix_of(found.settings, testing::preset_records))
-            << "qel.ini holds more than the answers written";
+        EXPECT_TRUE(is_prefix_of(found.settings, mode.records)) << "qel.ini holds more than the answers written";
         check_where(line.substr(written.size()), start, found);
+    } else if (starts_with(line, set_writing)) {
+        EXPECT_TRUE(found.settings == start.settings || is_prefix_of(found.settings, mode.records))
+            << "qel.ini neither as it was nor part of the new settings";
+        check_where(line.substr(set_writing.size()), start, found);
+    } else if (starts_with(line, set_written)) {
+        EXPECT_EQ(found.settings, mode.records) << "qel.ini does not hold the new settings";
+        check_where(line.substr(set_written.size()), start, found);
     } else {
         ADD_FAILURE() << "no rule for the stop line: " << line;
     }
@@ -300,8 +332,8 @@ void check_line(const std::string& line, const Files& start, const Files& found)
 
 // What a run that was not stopped leaves: the records, and the copy its
 // starting state calls for.
-void check_complete_run(const StartingState& state, const Files& found) {
-    EXPECT_EQ(found.settings, testing::preset_records);
+void check_complete_run(const Mode& mode, const StartingState& state, const Files& found) {
+    EXPECT_EQ(found.settings, mode.records);
     const Files& start = state.files;
     if (start.settings && *start.settings == testing::complete_settings) {
         EXPECT_EQ(found.old_copy, start.settings);
@@ -315,10 +347,10 @@ void check_complete_run(const StartingState& state, const Files& found) {
 }
 
 // Checks one run of the sweep; true when it was stopped.
-bool check_stopped_run(const StartingState& state, bool errors_closed, const TracedRun& run) {
+bool check_stopped_run(const Mode& mode, const StartingState& state, bool errors_closed, const TracedRun& run) {
     EXPECT_TRUE(run.other_names.empty()) << "left behind: " << run.other_names.front();
     if (run.status == 0) {
-        check_complete_run(state, run.files);
+        check_complete_run(mode, state, run.files);
         return false;
     }
     EXPECT_EQ(run.status, 128 + SIGTERM) << run.errors;
@@ -336,7 +368,7 @@ bool check_stopped_run(const StartingState& state, bool errors_closed, const Tra
                     run.errors.compare(run.errors.size() - said.size(), said.size(), said) == 0)
             << "standard error does not end with the line written: " << run.errors;
     }
-    check_line(*line, state.files, run.files);
+    check_line(mode, *line, state.files, run.files);
     return true;
 }
 
@@ -349,23 +381,21 @@ constexpr bool from_main_only = true;
 constexpr bool from_main_only = false;
 #endif
 
-TEST(StopSweep, TheStopLineAndTheFilesAgreeAtEveryCall) {
-    if (const char* emulator = std::getenv("QELINI_EMULATOR"); emulator != nullptr && *emulator != '\0') {
-        GTEST_SKIP() << "strace follows Linux programs";
-    }
-    ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "the sweep needs strace (.ci/run installs it)";
+// Sweeps `mode` from each of `states`; the number of runs that were stopped.
+template <std::size_t count>
+int sweep(const Mode& mode, const StartingState (&states)[count]) {
     int stops = 0;
-    for (const StartingState& state : starting_states) {
+    for (const StartingState& state : states) {
         for (const bool errors_closed : {false, true}) {
             SCOPED_TRACE(std::string(state.name) + (errors_closed ? ", standard error closed" : ""));
-            const TracedRun whole = finish_traced(start_traced(state, errors_closed, "", 0));
-            ASSERT_EQ(whole.status, 0) << whole.errors;
-            check_complete_run(state, whole.files);
+            const TracedRun whole = finish_traced(start_traced(mode, state, errors_closed, "", 0));
+            EXPECT_EQ(whole.status, 0) << whole.errors;
+            check_complete_run(mode, state, whole.files);
             const std::map<std::string, CallCounts> counts = calls_made(whole.trace);
-            ASSERT_GT(counts.size(), 10U) << "the trace was not read";
+            EXPECT_GT(counts.size(), 10U) << "the trace was not read";
             std::vector<std::pair<std::string, int>> stops_at;
-            for (const auto& [call, count] : counts) {
-                for (int nth = from_main_only ? count.before_main + 1 : 1; nth <= count.made; ++nth) {
+            for (const auto& [call, calls] : counts) {
+                for (int nth = from_main_only ? calls.before_main + 1 : 1; nth <= calls.made; ++nth) {
                     stops_at.emplace_back(call, nth);
                 }
             }
@@ -373,7 +403,7 @@ TEST(StopSweep, TheStopLineAndTheFilesAgreeAtEveryCall) {
             for (std::size_t next = 0; next < stops_at.size() || !under_way.empty();) {
                 if (next < stops_at.size() && under_way.size() < runs_at_once) {
                     under_way.push_back(
-                        start_traced(state, errors_closed, stops_at[next].first, stops_at[next].second));
+                        start_traced(mode, state, errors_closed, stops_at[next].first, stops_at[next].second));
                     ++next;
                     continue;
                 }
@@ -381,11 +411,35 @@ TEST(StopSweep, TheStopLineAndTheFilesAgreeAtEveryCall) {
                 under_way.pop_front();
                 SCOPED_TRACE("SIGTERM at " + started.call + " #" + std::to_string(started.nth));
                 const TracedRun run = finish_traced(started);
-                stops += check_stopped_run(state, errors_closed, run) ? 1 : 0;
+                stops += check_stopped_run(mode, state, errors_closed, run) ? 1 : 0;
             }
         }
     }
-    EXPECT_GT(stops, 0) << "no run was stopped";
+    return stops;
+}
+
+bool strace_can_follow() {
+    if (const char* emulator = std::getenv("QELINI_EMULATOR"); emulator != nullptr && *emulator != '\0') {
+        return false;
+    }
+    return true;
+}
+
+TEST(StopSweep, TheStopLineAndTheFilesAgreeAtEveryCall) {
+    if (!strace_can_follow()) {
+        GTEST_SKIP() << "strace follows Linux programs";
+    }
+    ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "the sweep needs strace (.ci/run installs it)";
+    EXPECT_GT(sweep(dialogue_run, starting_states), 0) << "no run was stopped";
+}
+
+// --set changes its file as a run does: its stop line is as true.
+TEST(StopSweep, ASetsStopLineAndItsFilesAgreeAtEveryCall) {
+    if (!strace_can_follow()) {
+        GTEST_SKIP() << "strace follows Linux programs";
+    }
+    ASSERT_EQ(std::system("strace -V >/dev/null 2>&1"), 0) << "the sweep needs strace (.ci/run installs it)";
+    EXPECT_GT(sweep(set_run, set_starting_states), 0) << "no run was stopped";
 }
 
 }  // namespace
