@@ -32,12 +32,13 @@ def quoted_messages(readme):
     found = []
     in_table = in_code = False
     for number, line in enumerate(readme.splitlines(), 1):
-        if line.startswith("```"):
+        # A code block may stand indented in a list item.
+        if line.lstrip().startswith("```"):
             in_code = not in_code
             continue
         if in_code:
-            if line.startswith(PREFIX):
-                found.append((number, EXAMPLE_DIRECTORY.sub("DIR", line[len(PREFIX):])))
+            if line.lstrip().startswith(PREFIX):
+                found.append((number, EXAMPLE_DIRECTORY.sub("DIR", line.lstrip()[len(PREFIX):])))
             continue
         if line.startswith("## "):
             in_table = line.startswith(TABLE_HEADING)
