@@ -891,6 +891,14 @@ TEST_P(Faults, EndsWithTheRightStatusFileAndMessage) {
     testing::BinaryRun run;
     try {
         fault.arrange(options, outside);
+#if !QELINI_PROGRAM_STATIC
+        // A program linked to shared libraries needs a descriptor of its own
+        // to load them before it runs at all.
+        if (options.open_files_limit >= 0 && options.open_files_limit <= 2) {
+            throw testing::RunSkipped("a dynamically linked program cannot start within " +
+                                      std::to_string(options.open_files_limit) + " descriptors");
+        }
+#endif
 #if defined(__SANITIZE_ADDRESS__)
         // The sanitizer's runtime cannot start in so few descriptors (it
         // loops at start-up), and the first check of an object's type takes
