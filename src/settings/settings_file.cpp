@@ -151,7 +151,9 @@ SettingsDestination create_settings_file(const OpeningNotice& notice) {
     const std::string name = SettingsFile::file_name;
     const std::string directory = current_directory_shown();
     const std::string shown = name + " in " + directory;
-    const std::string unchanged = "qelini: stopped before " + shown + " was changed; it is as it was\n";
+    const std::string unchanged =
+        "qelini: " +
+        old_settings_text({.kind = OldSettingsFinding::Kind::unchanged, .name = name, .directory = directory}) + "\n";
     os::set_stop_line(unchanged);
     os::LeaseWaitNotice lease_wait;
     if (notice) {
