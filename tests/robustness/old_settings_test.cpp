@@ -21,6 +21,7 @@
 
 #include "binary_run.hpp"
 #include "file_bytes.hpp"
+#include "fresh_directory.hpp"
 #include "refusal.hpp"
 #include "sample_answers.hpp"
 #include "temporary_directory.hpp"
@@ -187,7 +188,7 @@ TEST(OldSettings, TheLastCompleteSettingsAreNeverLost) {
          .prepare = {},
          .setup = "printf 'older\\n' > qel.ini.old",
          .status = 0,
-         .errors = "",
+         .errors = testing::new_file_note,
          .files = "qel.ini\nqel.ini.old\n",
          .settings = preset_records,
          .old_settings = "older\n",
@@ -410,7 +411,7 @@ TEST(OldSettings, TheTemporaryCopiesOfKilledRunsAreRemovedByTheNextRun) {
     const Row rows[] = {
         {.name = "before a copy", .settings = complete_settings, .errors = note + kept, .copies = {"qel.ini.old"}},
         {.name = "with no copy to make", .settings = std::string(), .errors = note, .copies = {}},
-        {.name = "on a new qel.ini", .settings = std::nullopt, .errors = note, .copies = {}},
+        {.name = "on a new qel.ini", .settings = std::nullopt, .errors = note + testing::new_file_note, .copies = {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
