@@ -131,8 +131,9 @@ std::string written_stop_line(const std::string& whereabouts) {
 }
 
 // The emptying may wait long (a slow disk, a network mount), so its line is
-// true before and after it. Like every stop line it names the directory once
-// (in the whereabouts), however long its name.
+// true before and after it. Like every stop line it names the directory in
+// the whereabouts (twice at most: the partial copy and the complete one),
+// and comes whole however long its name.
 int empty(const os::OpenedSettingsFile& opened, const std::string& whereabouts) {
     if (whereabouts.empty()) {
         return os::empty_settings_file(opened);
