@@ -198,6 +198,13 @@ void remove_stale_copies(const os::OpenedSettingsFile& opened, const std::string
     }
 }
 
+// Whether the copy of complete settings beside the opened file holds them,
+// read as every settings file is.
+bool old_copy_complete(const os::OpenedSettingsFile& opened) {
+    const os::ReadOutcome read = read_file_beside(opened.directory, old_settings_name(opened.name));
+    return read.read && is_complete(read.bytes);
+}
+
 // Keeps `bytes` as the copy; `kept` may hold notes already.
 KeptSettings copy_settings(const os::OpenedSettingsFile& opened, const std::string& directory, const std::string& bytes,
                            KeptSettings kept) {
@@ -208,6 +215,18 @@ KeptSettings copy_settings(const os::OpenedSettingsFile& opened, const std::stri
     };
     const bool complete = is_complete(bytes);
     finding.target = complete ? old_settings_name(opened.name) : partial_settings_name(opened.name);
+    if (!complete) {
+        // The copy of complete settings is left as it is: from now on every
+        // line says where it is.
+        os::FileFacts earlier{};
+        if (os::facts_at(opened.directory, old_settings_name(opened.name), earlier) == 0) {
+            finding.old_copy = old_settings_name(opened.name);
+        }
+        finding.old_copy_complete = old_copy_complete(opened);
+        if (finding.old_copy_complete) {
+            os::set_stop_line("qelini: " + say(Found::unchanged) + "\n");
+        }
+    }
     TemporaryCopy copy;
     int error = make(opened.directory, finding.target, bytes, opened.facts, copy);
     if (error == 0) {
@@ -223,10 +242,6 @@ KeptSettings copy_settings(const os::OpenedSettingsFile& opened, const std::stri
         kept.notes.push_back(say(Found::kept));
         kept.whereabouts = say(Found::kept_where);
     } else {
-        os::FileFacts earlier{};
-        if (os::facts_at(opened.directory, old_settings_name(opened.name), earlier) == 0) {
-            finding.old_copy = old_settings_name(opened.name);
-        }
         kept.notes.push_back(say(Found::kept_incomplete));
         kept.whereabouts = say(Found::kept_incomplete_where);
     }
@@ -254,12 +269,12 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::
         return kept;
     }
     remove_stale_copies(opened, directory, say_now, kept);
-    if (opened.created) {
-        kept.whereabouts = say(Found::no_earlier_file);
-        return kept;
-    }
-    if (opened.facts.size == 0) {
-        kept.whereabouts = say(Found::empty_before);
+    if (opened.created || opened.facts.size == 0) {
+        finding.old_copy_complete = old_copy_complete(opened);
+        if (opened.created) {
+            kept.notes.push_back(say(Found::writes_new_file));
+        }
+        kept.whereabouts = say(opened.created ? Found::no_earlier_file : Found::empty_before);
         return kept;
     }
     if (opened.facts.size > settings_size_limit) {

@@ -9,6 +9,7 @@ namespace qelini {
 struct OldSettingsFinding {
     enum class Kind {
         no_earlier_file,        // whereabouts: the run created the file
+        writes_new_file,        // note: the same, at the opening
         empty_before,           // whereabouts: the file was empty
         too_large,              // refusal: `size`
         unreadable,             // refusal: `error`
@@ -19,6 +20,7 @@ struct OldSettingsFinding {
         kept_incomplete,        // note: incomplete settings kept in `target`; `old_copy`
         kept_incomplete_where,  // whereabouts: the same
         directory_not_synced,   // note: `target`, `error`
+        unchanged,              // stop line: the file is as it was
         copied_not_emptied,     // stop line: the copy is in `target`, the file not yet emptied
         stale_copies_removed,   // note: `stale` were removed
     };
@@ -28,7 +30,10 @@ struct OldSettingsFinding {
     std::string target{};     // the copy's name
     unsigned long long size = 0;
     int error = 0;
-    std::string old_copy{};            // the copy of complete settings, when it was there and left as it was
+    std::string old_copy{};  // the copy of complete settings, when it was there and left as it was
+    // The copy of complete settings held them at the opening and is left as
+    // it was: every whereabouts and stop line then names it.
+    bool old_copy_complete = false;
     std::vector<std::string> stale{};  // temporary copies of runs that are gone
 };
 

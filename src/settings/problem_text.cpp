@@ -154,6 +154,16 @@ std::string what_changed(const std::string& copy, const std::string& name) {
     return std::string("qelini --diff") + (by_default ? "" : " " + copy + " " + name) + " shows what changed";
 }
 
+// Where the last complete settings still are, when the run left them there.
+std::string last_complete(const OldSettingsFinding& finding) {
+    if (!finding.old_copy_complete) {
+        return "";
+    }
+    const std::string old = old_settings_name(finding.name);
+    return "; the last complete settings are in " + old + " in " + finding.directory + " (" +
+           bring_back(old, finding.name) + ")";
+}
+
 // The end of every refusal of the copy: the ways on.
 std::string ways_on(const std::string& name) {
     return "keep " + name + " elsewhere and empty it (: > " + name + ") to go on";
@@ -167,8 +177,9 @@ std::string old_settings_text(const OldSettingsFinding& finding) {
     const std::string& target = finding.target;
     const std::string in = " in " + finding.directory;
     switch (finding.kind) {
-        case Found::no_earlier_file: return "there was no earlier " + name + in;
-        case Found::empty_before: return name + in + " was empty before this run";
+        case Found::no_earlier_file: return "there was no earlier " + name + in + last_complete(finding);
+        case Found::writes_new_file: return "there was no " + name + in + "; this run writes a new one there";
+        case Found::empty_before: return name + in + " was empty before this run" + last_complete(finding);
         case Found::too_large:
             return "it is " + std::to_string(finding.size) + " bytes long, more than any settings file (" +
                    std::to_string(settings_size_limit) + " bytes at most), so it is neither copied nor emptied; " +
@@ -195,13 +206,15 @@ std::string old_settings_text(const OldSettingsFinding& finding) {
                    (finding.old_copy.empty() ? "" : "; " + finding.old_copy + " was left as it was");
         case Found::kept_incomplete_where:
             return "the incomplete settings " + name + " held before are kept in " + target + in + " (" +
-                   bring_back(target, name) + ")";
+                   bring_back(target, name) + ")" + last_complete(finding);
         case Found::directory_not_synced:
             return "the directory of " + target + ", " + finding.directory + ", could not be synced (" +
                    failure_text(finding.error) + "); the copy is whole, but a crash now could lose its name";
         case Found::copied_not_emptied:
             return "stopped before " + name + in + " was emptied; it is as it was, and " + target +
-                   " now holds a copy of it";
+                   " now holds a copy of it" + last_complete(finding);
+        case Found::unchanged:
+            return "stopped before " + shown_name(name) + in + " was changed; it is as it was" + last_complete(finding);
         case Found::stale_copies_removed: {
             std::string names;
             for (const std::string& stale : finding.stale) {

@@ -131,8 +131,9 @@ std::string written_stop_line(const std::string& whereabouts) {
 }
 
 // The emptying may wait long (a slow disk, a network mount), so its line is
-// true before and after it. Like every stop line it names the directory once
-// (in the whereabouts), however long its name.
+// true before and after it. Like every stop line it names the directory in
+// the whereabouts (twice at most: the partial copy and the complete one),
+// and comes whole however long its name.
 int empty(const os::OpenedSettingsFile& opened, const std::string& whereabouts) {
     if (whereabouts.empty()) {
         return os::empty_settings_file(opened);
@@ -151,7 +152,9 @@ SettingsDestination create_settings_file(const OpeningNotice& notice) {
     const std::string name = SettingsFile::file_name;
     const std::string directory = current_directory_shown();
     const std::string shown = name + " in " + directory;
-    const std::string unchanged = "qelini: stopped before " + shown + " was changed; it is as it was\n";
+    const std::string unchanged =
+        "qelini: " +
+        old_settings_text({.kind = OldSettingsFinding::Kind::unchanged, .name = name, .directory = directory}) + "\n";
     os::set_stop_line(unchanged);
     os::LeaseWaitNotice lease_wait;
     if (notice) {

@@ -23,4 +23,27 @@ os::ReadOutcome read_opened_settings_file(const os::OpenedSettingsFile& opened) 
     return os::read_file_text(reader.get(), settings_size_limit, opened.facts.size);
 }
 
+os::ReadOutcome read_file_beside(const os::Directory& directory, const std::string& name) {
+    os::ReadOutcome outcome;
+    os::FileFacts facts{};
+    if (const int error = os::facts_at(directory, name, facts); error != 0) {
+        outcome.problem = os::problem(os::FileProblem::Kind::call_failed, error);
+        return outcome;
+    }
+    if (!facts.regular) {
+        outcome.problem = os::problem(os::FileProblem::Kind::read_not_regular);
+        return outcome;
+    }
+    if (facts.size > settings_size_limit) {
+        outcome.problem = os::problem(os::FileProblem::Kind::too_large);
+        return outcome;
+    }
+    os::UniqueDescriptor reader;
+    if (const int error = os::open_for_reading(directory, name, facts, reader); error != 0) {
+        outcome.problem = os::problem(os::FileProblem::Kind::call_failed, error);
+        return outcome;
+    }
+    return os::read_file_text(reader.get(), settings_size_limit, facts.size);
+}
+
 }  // namespace qelini

@@ -4,6 +4,8 @@
 // and for the modes that read a file back: at most settings_size_limit
 // bytes, a larger file is refused.
 
+#include <string>
+
 #include "system/settings_opening.hpp"
 #include "system/settings_reading.hpp"
 
@@ -16,5 +18,9 @@ os::ReadOutcome read_settings_file(const char* name, const os::LeaseWaitNotice& 
 
 // What the opened settings file holds.
 os::ReadOutcome read_opened_settings_file(const os::OpenedSettingsFile& opened);
+
+// What the regular file `name` in `directory` holds (a copy beside the
+// settings file); a link is not followed, and anything else is not read.
+os::ReadOutcome read_file_beside(const os::Directory& directory, const std::string& name);
 
 }  // namespace qelini

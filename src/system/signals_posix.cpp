@@ -16,9 +16,10 @@ volatile std::sig_atomic_t hang_up = 0;
 
 // What the stop handler reads: written only while the stop signals are
 // blocked, so the handler never sees half of a change. The longest line a run
-// sets names its directory once, and a shown directory is at most four times
-// the system's longest path (4096 bytes) with its quotes.
-constexpr std::size_t line_capacity = 32768;
+// sets names its directory twice (the partial copy and the complete one), and
+// a shown directory is at most four times the system's longest path (4096
+// bytes) with its quotes.
+constexpr std::size_t line_capacity = 65536;
 char stop_line[line_capacity];
 std::size_t stop_line_length = 0;
 char temporary_name[256];

@@ -10,8 +10,8 @@
 namespace qelini::os {
 namespace {
 
-// As long as the longest line a run sets (its directory once, quoted).
-constexpr std::size_t line_capacity = 32768;
+// As long as the longest line a run sets (its directory twice, quoted).
+constexpr std::size_t line_capacity = 65536;
 char stop_line[line_capacity];
 volatile std::size_t stop_line_length = 0;
 char temporary_name[256];

@@ -814,10 +814,16 @@ std::string error_text(const Prediction& prediction, const Earlier& earlier, con
     const std::string in = " in " + directory;
     std::string opening;
     std::string where;
+    // Left as it was unless qel.ini held complete settings, which replace it.
+    const std::string last_complete =
+        earlier.old_copy && complete_settings(earlier.old_text)
+            ? "; the last complete settings are in qel.ini.old" + in + " (mv qel.ini.old qel.ini brings them back)"
+            : "";
     if (!earlier.settings) {
-        where = "there was no earlier qel.ini" + in;
+        opening = "qelini: there was no qel.ini" + in + "; this run writes a new one there\n";
+        where = "there was no earlier qel.ini" + in + last_complete;
     } else if (earlier.text.empty()) {
-        where = "qel.ini" + in + " was empty before this run";
+        where = "qel.ini" + in + " was empty before this run" + last_complete;
     } else if (complete_settings(earlier.text)) {
         const std::string back = " (mv qel.ini.old qel.ini brings them back)";
         opening = "qelini: the old settings were kept in qel.ini.old" + in +
@@ -827,7 +833,7 @@ std::string error_text(const Prediction& prediction, const Earlier& earlier, con
         const std::string back = " (mv qel.ini.partial qel.ini brings them back)";
         opening = "qelini: qel.ini" + in + " held settings that are not complete; they were kept in qel.ini.partial" +
                   back + (earlier.old_copy ? "; qel.ini.old was left as it was" : "") + "\n";
-        where = "the incomplete settings qel.ini held before are kept in qel.ini.partial" + in + back;
+        where = "the incomplete settings qel.ini held before are kept in qel.ini.partial" + in + back + last_complete;
     }
     return opening + errors(prediction, read_error, where);
 }

@@ -69,6 +69,7 @@ struct Earlier {
     bool settings = false;
     std::string text;
     bool old_copy = false;
+    std::string old_text{};  // what qel.ini.old holds, when there is one
 };
 
 // Standard error of a real run for this prediction in a directory shown as

@@ -9,6 +9,7 @@
 
 #include "binary_run.hpp"
 #include "dialogue_model.hpp"
+#include "fresh_directory.hpp"
 
 namespace qelini {
 namespace {
@@ -76,11 +77,12 @@ TEST(AnswerNotesThroughTheBinary, EachMistakeGetsItsNoteAndTheRecordsStayAsTyped
         SCOPED_TRACE(row.name);
         const auto run = run_binary(row.typed);
         EXPECT_EQ(run.status, row.status);
-        EXPECT_EQ(run.errors, row.errors);
+        EXPECT_EQ(run.errors, testing::new_file_note + row.errors);
         // The records are the ones the answers always gave.
         const model::Prediction predicted = model::predict(row.typed, false);
         EXPECT_EQ(run.settings, model::file_text(predicted.records));
-        EXPECT_EQ(model::error_text(predicted, model::Earlier{}, "{dir}"), row.errors) << "the model disagrees";
+        EXPECT_EQ(model::error_text(predicted, model::Earlier{}, "{dir}"), testing::new_file_note + row.errors)
+            << "the model disagrees";
     }
 }
 
@@ -93,7 +95,7 @@ TEST(AnswerNotesThroughTheBinary, TheExampleAnswerFilesGiveNoNote) {
         typed << file.rdbuf();
         const auto run = run_binary(typed.str());
         EXPECT_EQ(run.status, 0);
-        EXPECT_EQ(run.errors, "");
+        EXPECT_EQ(run.errors, testing::new_file_note);
     }
 }
 
@@ -104,8 +106,9 @@ TEST(AnswerNotesThroughTheBinary, WordsLeftOverInAPipeAreCountedAsFarAsTheyWereR
     const auto run = run_binary("", options);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.errors,
-              "qelini: at least 1 word is left over after the last answer, the first \"extra\"; no question read "
-              "them\n");
+              testing::new_file_note +
+                  "qelini: at least 1 word is left over after the last answer, the first \"extra\"; no question read "
+                  "them\n");
 }
 
 TEST(AnswerNotesThroughTheBinary, OfAFileOnlyItsFirstMebibyteAfterTheLastAnswerIsLookedAt) {
@@ -115,9 +118,11 @@ TEST(AnswerNotesThroughTheBinary, OfAFileOnlyItsFirstMebibyteAfterTheLastAnswerI
     }
     const auto run = run_binary(typed);
     EXPECT_EQ(run.status, 0);
-    EXPECT_EQ(run.errors,
-              "qelini: at least 524288 words are left over after the last answer, the first \"x\"; no question read "
-              "them\n");
+    EXPECT_EQ(
+        run.errors,
+        testing::new_file_note +
+            "qelini: at least 524288 words are left over after the last answer, the first \"x\"; no question read "
+            "them\n");
 }
 
 }  // namespace

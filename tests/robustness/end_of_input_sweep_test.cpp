@@ -99,9 +99,14 @@ TEST(EndOfInputSweep, StandardErrorForEveryKindOfEarlierFile) {
         {"none", {}},
         {"empty", {true, "", false}},
         {"complete", {true, complete, false}},
-        {"complete, edited by hand", {true, edited, true}},
+        {"complete, edited by hand", {true, edited, true, "gamemode 2\n"}},
+        {"complete beside a complete old copy", {true, edited, true, complete}},
         {"incomplete", {true, testing::broken_off_settings, false}},
-        {"incomplete beside an old copy", {true, testing::broken_off_settings, true}},
+        {"incomplete beside an old copy", {true, testing::broken_off_settings, true, "gamemode 2\n"}},
+        {"incomplete beside a complete old copy", {true, testing::broken_off_settings, true, complete}},
+        {"empty beside a complete old copy", {true, "", true, complete}},
+        {"none beside a complete old copy", {false, "", true, complete}},
+        {"none beside an old copy cut in its last line", {false, "", true, complete.substr(0, complete.size() - 1)}},
         {"one key without its separator",
          {true, "gamemode 0\n" + testing::later_records_before_the_last + "noqelhelp\n", false}},
     };
@@ -119,7 +124,7 @@ TEST(EndOfInputSweep, StandardErrorForEveryKindOfEarlierFile) {
                 std::ofstream(dir / "qel.ini", std::ios::binary) << kind.earlier.text;
             }
             if (kind.earlier.old_copy) {
-                std::ofstream(dir / "qel.ini.old", std::ios::binary) << "gamemode 2\n";
+                std::ofstream(dir / "qel.ini.old", std::ios::binary) << kind.earlier.old_text;
             }
         };
         for (const std::string& typed : inputs) {

@@ -28,6 +28,7 @@
 
 #include "binary_run.hpp"
 #include "file_bytes.hpp"
+#include "fresh_directory.hpp"
 #include "refusal.hpp"
 #include "repetition.hpp"
 #include "sample_answers.hpp"
@@ -69,6 +70,7 @@ const std::string old_kept =
 const std::string old_whereabouts =
     "the earlier settings are kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)";
 const std::string stopped = "qelini: stopped; qel.ini holds only the answers written before the stop; ";
+const std::string& new_file = testing::new_file_note;
 
 // Complete settings of an earlier run, which a run keeps as qel.ini.old.
 void write_old_settings(const fs::path& dir) { std::ofstream(dir / "qel.ini") << "gamemode 0\n" + later_records; }
@@ -199,31 +201,31 @@ std::vector<Fault> faults() {
          .typed = preset_answers,
          .status = 0,
          .settings = preset_records,
-         .errors = ""},
+         .errors = new_file},
         {.name = "standard output closed, custom",
          .arrange = [](RunOptions& o, Outside&) { o.output = Output::closed; },
          .typed = custom_answers,
          .status = 0,
          .settings = custom_records,
-         .errors = ""},
+         .errors = new_file},
         {.name = "standard output on /dev/full, preset",
          .arrange = [](RunOptions& o, Outside&) { o.output = Output::device_full; },
          .typed = preset_answers,
          .status = 0,
          .settings = preset_records,
-         .errors = ""},
+         .errors = new_file},
         {.name = "standard output on /dev/full, custom",
          .arrange = [](RunOptions& o, Outside&) { o.output = Output::device_full; },
          .typed = custom_answers,
          .status = 0,
          .settings = custom_records,
-         .errors = ""},
+         .errors = new_file},
         {.name = "standard output a pipe nobody reads",
          .arrange = [](RunOptions& o, Outside&) { o.output = Output::broken_pipe; },
          .typed = custom_answers,
          .status = 0,
          .settings = custom_records,
-         .errors = ""},
+         .errors = new_file},
         {.name = "standard error closed",
          .arrange = [](RunOptions& o, Outside&) { o.errors_closed = true; },
          .typed = "1 1000",
@@ -246,32 +248,33 @@ std::vector<Fault> faults() {
          .typed = "",
          .status = 1,
          .settings = "",
-         .errors = input_ended + " (cannot read standard input: Bad file descriptor)" + answers_kept},
+         .errors = new_file + input_ended + " (cannot read standard input: Bad file descriptor)" + answers_kept},
         {.name = "standard input a directory",
          .arrange = [](RunOptions& o, Outside&) { o.input = Input::directory; },
          .typed = "",
          .status = 1,
          .settings = "",
-         .errors = input_ended + " (cannot read standard input: Is a directory)" + answers_kept},
+         .errors = new_file + input_ended + " (cannot read standard input: Is a directory)" + answers_kept},
         {.name = "standard input the terminal of a background job",
          .arrange = [](RunOptions& o, Outside&) { o.input = Input::background_terminal; },
          .typed = "",
          .status = 1,
          .settings = "",
-         .errors = input_ended + " (cannot read standard input: Input/output error)" + answers_kept},
+         .errors = new_file + input_ended + " (cannot read standard input: Input/output error)" + answers_kept},
         {.name = "standard input a non-blocking pipe, empty for a while",
          .arrange = [](RunOptions& o, Outside&) { o.input = Input::nonblocking_pipe; },
          .typed = custom_answers,
          .status = 0,
          .settings = custom_records,
-         .errors = ""},
+         .errors = new_file},
         {.name = "a word longer than the answer word",
          .arrange = [](RunOptions&, Outside&) {},
          .typed = "1 " + cut_word + after_lagpeak,
          .status = 0,
          .settings = "gamemode 1\nlagpeak " + std::string(255, 'a') + "\n" +
                      later_records.substr(later_records.find("lagtimeout")),
-         .errors = "qelini: the answer to lagpeak was 300 bytes long; only its first 255 are written\n"
+         .errors = new_file +
+                   "qelini: the answer to lagpeak was 300 bytes long; only its first 255 are written\n"
                    "qelini: the answer to lagpeak, \"" +
                    std::string(255, 'a') + "\", is written as typed; the question asks for a number\n"},
 
@@ -339,7 +342,7 @@ std::vector<Fault> faults() {
          .typed = preset_answers,
          .status = 0,
          .settings = std::nullopt,
-         .errors = "",
+         .errors = new_file,
          .check = [](const testing::BinaryRun&,
                      Outside& outside) { EXPECT_EQ(slurp(outside.path() / "new"), preset_records); }},
         {.name = "a FIFO nobody reads",
@@ -866,7 +869,7 @@ std::vector<Fault> faults() {
          .status = 255,
          // Cut back to the end of the last record written whole.
          .settings = file_size_records.substr(0, file_size_records.rfind('\n', 8191) + 1),
-         .errors = wrote_block_failed(key_at(file_size_records, 12287), 8192, "File too large")},
+         .errors = new_file + wrote_block_failed(key_at(file_size_records, 12287), 8192, "File too large")},
         {.name = "qel.ini a link to /dev/full",
          .arrange =
              [](RunOptions& o, Outside&) {
@@ -984,12 +987,12 @@ TEST(StoppedFromOutside, CtrlCSaysWhereTheSettingsAre) {
         {.name = "no earlier file",
          .prepare = {},
          .signal_number = SIGINT,
-         .errors = stopped + "there was no earlier qel.ini in {dir}\n",
+         .errors = new_file + stopped + "there was no earlier qel.ini in {dir}\n",
          .files = "qel.ini\n"},
         {.name = "no earlier file, SIGQUIT",
          .prepare = {},
          .signal_number = SIGQUIT,
-         .errors = stopped + "there was no earlier qel.ini in {dir}\n",
+         .errors = new_file + stopped + "there was no earlier qel.ini in {dir}\n",
          .files = "qel.ini\n"},
         {.name = "an empty earlier file",
          .prepare = [](const fs::path& dir) { std::ofstream(dir / "qel.ini").flush(); },
@@ -1183,7 +1186,7 @@ TEST(LostFile, TheCloseSaysWhatBecameOfTheName) {
         program.type(after_lagpeak);
         const auto run = program.finish();
         EXPECT_EQ(run.status, row.status);
-        EXPECT_EQ(run.errors, row.errors);
+        EXPECT_EQ(run.errors, new_file + row.errors);
         if (row.settings) {
             EXPECT_EQ(run.settings, *row.settings);
         } else {
@@ -1206,10 +1209,12 @@ TEST(LostFile, QelIniReplacedDuringTheRunIsAFailure) {
     program.type(after_lagpeak);
     const auto run = program.finish();
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.errors,
-              "qelini: qel.ini in {dir} was not written completely: qel.ini now leads to another file than the one the "
-              "answers "
-              "were written to\n");
+    EXPECT_EQ(
+        run.errors,
+        new_file +
+            "qelini: qel.ini in {dir} was not written completely: qel.ini now leads to another file than the one the "
+            "answers "
+            "were written to\n");
     EXPECT_EQ(run.settings, "other\n");
 }
 
@@ -1225,11 +1230,13 @@ TEST(LostFile, QelIniReplacedByALinkTheOpeningRefusesIsAFailure) {
     program.type(later_answers.substr(5));
     const auto run = program.finish();
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.errors,
-              "qelini: qel.ini in {dir} was not written completely: qel.ini was replaced while the answers were "
-              "written to it, "
-              "and would not be written now: it is a symbolic link in a directory that another user can change (the "
-              "current directory, writable by every user); it is not followed\n");
+    EXPECT_EQ(
+        run.errors,
+        new_file +
+            "qelini: qel.ini in {dir} was not written completely: qel.ini was replaced while the answers were "
+            "written to it, "
+            "and would not be written now: it is a symbolic link in a directory that another user can change (the "
+            "current directory, writable by every user); it is not followed\n");
 }
 
 // Another account swaps qel.ini, in its own directory, between a file of its

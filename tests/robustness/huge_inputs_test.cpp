@@ -59,10 +59,10 @@ TEST(HugeInputs, AWordWhoseRestIs64KiBIsCutToItsFirst255CharactersAndSaysSo) {
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.settings, "gamemode 1\nlagpeak " + std::string(255, 'a') + "\n" +
                                 later_records.substr(later_records.find("lagtimeout")));
-    EXPECT_EQ(run.errors,
-              "qelini: the answer to lagpeak was 65791 bytes long; only its first 255 are written\n"
-              "qelini: the answer to lagpeak, \"" +
-                  std::string(255, 'a') + "\", is written as typed; the question asks for a number\n");
+    EXPECT_EQ(run.errors, testing::new_file_note +
+                              "qelini: the answer to lagpeak was 65791 bytes long; only its first 255 are written\n"
+                              "qelini: the answer to lagpeak, \"" +
+                              std::string(255, 'a') + "\", is written as typed; the question asks for a number\n");
     expect_flat_memory(run);
 }
 
@@ -118,7 +118,7 @@ TEST(HugeInputs, SixtyFourKiBOfWhitespaceBeforeAnAnswerAreSkipped) {
     const auto run = run_on(input);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.settings, "gamemode 1\n" + later_records);
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.errors, testing::new_file_note);
     expect_flat_memory(run);
 }
 
@@ -128,7 +128,7 @@ TEST(HugeInputs, NinetyNineRejectedPassesThenAnAcceptedOne) {
     const auto run = run_on(input);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.settings, repeated(accepted_records, passes + 1) + later_records);
-    EXPECT_EQ(run.errors, "");
+    EXPECT_EQ(run.errors, testing::new_file_note);
     expect_flat_memory(run);
 }
 

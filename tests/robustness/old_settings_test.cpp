@@ -21,6 +21,7 @@
 
 #include "binary_run.hpp"
 #include "file_bytes.hpp"
+#include "fresh_directory.hpp"
 #include "refusal.hpp"
 #include "sample_answers.hpp"
 #include "temporary_directory.hpp"
@@ -47,6 +48,10 @@ const std::string kept_partial =
     "qel.ini.partial "
     "qel.ini brings them back)";
 const std::string ways_on = "keep qel.ini elsewhere and empty it (: > qel.ini) to go on\n";
+const std::string input_ended =
+    "qelini: input ended before the dialogue was complete; qel.ini holds only the answers given so far; ";
+const std::string last_complete =
+    "; the last complete settings are in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)";
 
 // A copy's bytes and what it is, seen after the run.
 struct Seen {
@@ -187,7 +192,7 @@ TEST(OldSettings, TheLastCompleteSettingsAreNeverLost) {
          .prepare = {},
          .setup = "printf 'older\\n' > qel.ini.old",
          .status = 0,
-         .errors = "",
+         .errors = testing::new_file_note,
          .files = "qel.ini\nqel.ini.old\n",
          .settings = preset_records,
          .old_settings = "older\n",
@@ -333,6 +338,47 @@ TEST(OldSettings, TwoBrokenOffRunsKeepTheLastCompleteSettings) {
         EXPECT_EQ(seen.old_settings, complete_settings);
         EXPECT_EQ(seen.partial_settings, row.left);
         EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\nqel.ini.partial\n");
+        // The end names both copies.
+        EXPECT_EQ(run.errors,
+                  kept_partial + "; qel.ini.old was left as it was\n" + input_ended +
+                      "the incomplete settings qel.ini held before are kept in qel.ini.partial in {dir} (mv "
+                      "qel.ini.partial qel.ini brings them back)" +
+                      last_complete + "\n");
+    }
+}
+
+// qel.ini.old is named as holding the last complete settings only when it is
+// a regular file that the reader of every settings file reads, holding what
+// the completeness rule calls complete: a link is not followed, a FIFO not
+// waited for.
+TEST(OldSettings, OnlyAReadableCompleteQelIniOldIsNamedAsTheLastCompleteSettings) {
+    const struct {
+        const char* name;
+        std::string setup;  // bash in the run directory, beside an empty qel.ini
+        bool named;
+    } rows[] = {
+        {"complete settings", "cp complete qel.ini.old", true},
+        {"a link to complete settings", "ln -s complete qel.ini.old", false},
+        {"a FIFO", "mkfifo qel.ini.old", false},
+        {"a directory", "mkdir qel.ini.old", false},
+        {"cut in its last line", "head -c -1 complete > qel.ini.old", false},
+        {"what a broken-off run left", "head -n 3 complete > qel.ini.old", false},
+        {"complete settings in a file past the size limit", "cp complete qel.ini.old; truncate -s 2M qel.ini.old",
+         false},
+        {"none", "", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        RunOptions options;
+        options.prepare = [](const fs::path& dir) {
+            put(dir / "qel.ini", "");
+            put(dir / "complete", complete_settings);
+        };
+        options.setup = row.setup;
+        const BinaryRun run = testing::run_binary("1", options);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_EQ(run.errors,
+                  input_ended + "qel.ini in {dir} was empty before this run" + (row.named ? last_complete : "") + "\n");
     }
 }
 
@@ -410,7 +456,7 @@ TEST(OldSettings, TheTemporaryCopiesOfKilledRunsAreRemovedByTheNextRun) {
     const Row rows[] = {
         {.name = "before a copy", .settings = complete_settings, .errors = note + kept, .copies = {"qel.ini.old"}},
         {.name = "with no copy to make", .settings = std::string(), .errors = note, .copies = {}},
-        {.name = "on a new qel.ini", .settings = std::nullopt, .errors = note, .copies = {}},
+        {.name = "on a new qel.ini", .settings = std::nullopt, .errors = note + testing::new_file_note, .copies = {}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -51,6 +51,7 @@ const StartingState starting_states[] = {
     {"empty", {.settings = ""}},
     {"complete", {.settings = testing::complete_settings}},
     {"incomplete", {.settings = testing::broken_off_settings}},
+    {"none beside a complete qel.ini.old", {.old_copy = earlier_old_copy}},
     {"empty beside a complete qel.ini.old", {.settings = "", .old_copy = earlier_old_copy}},
     {"incomplete beside a complete qel.ini.old",
      {.settings = testing::broken_off_settings, .old_copy = earlier_old_copy}},
@@ -285,11 +286,37 @@ bool starts_with(const std::string& text, const std::string& prefix) {
     return text.compare(0, prefix.size(), prefix) == 0;
 }
 
+bool ends_with(const std::string& text, const std::string& suffix) {
+    return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+// Whether the run must say that qel.ini.old holds the last complete
+// settings: it held them, and qel.ini held none, so the run leaves it alone.
+bool must_name_last_complete(const Files& start) {
+    return start.old_copy == earlier_old_copy && start.settings != testing::complete_settings;
+}
+
+// Takes the phrase on the last complete settings off the end of `line`, and
+// checks what it claims: qel.ini.old held complete settings before the run
+// and holds them still. True when the line had it.
+bool take_last_complete(std::string& line, const Files& start, const Files& found) {
+    const std::string phrase =
+        "; the last complete settings are in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)";
+    if (!ends_with(line, phrase)) {
+        return false;
+    }
+    line.resize(line.size() - phrase.size());
+    EXPECT_EQ(start.old_copy, earlier_old_copy) << "qel.ini.old held no complete settings";
+    EXPECT_EQ(found.old_copy, start.old_copy) << "qel.ini.old changed";
+    return true;
+}
+
 bool is_prefix_of(const std::optional<std::string>& part, const std::string& whole) {
     return part && whole.compare(0, part->size(), *part) == 0;
 }
 
-void check_line(const Mode& mode, const std::string& line, const Files& start, const Files& found) {
+void check_line(const Mode& mode, std::string line, const Files& start, const Files& found) {
+    const bool last_complete = take_last_complete(line, start, found);
     const std::string unchanged = "stopped before qel.ini in {dir} was changed; it is as it was";
     const std::string copied = "stopped before qel.ini in {dir} was emptied; it is as it was, and ";
     const std::string emptying = "stopped; qel.ini may already be empty; ";
@@ -304,6 +331,8 @@ void check_line(const Mode& mode, const std::string& line, const Files& start, c
         EXPECT_EQ(found.settings, start.settings) << "qel.ini changed";
         const std::string target = line.substr(copied.size(), line.find(' ', copied.size()) - copied.size());
         EXPECT_EQ(line, copied + target + " now holds a copy of it");
+        EXPECT_EQ(last_complete, target == "qel.ini.partial" && must_name_last_complete(start))
+            << "the line does not say where the last complete settings are";
         if (target == "qel.ini.old") {
             EXPECT_EQ(found.old_copy, start.settings) << "qel.ini.old is no copy of qel.ini";
             EXPECT_EQ(found.partial, start.partial) << "qel.ini.partial changed";
@@ -314,9 +343,17 @@ void check_line(const Mode& mode, const std::string& line, const Files& start, c
         }
     } else if (starts_with(line, emptying)) {
         EXPECT_TRUE(found.settings == start.settings || found.settings == "") << "qel.ini neither as it was nor empty";
+        EXPECT_EQ(last_complete, must_name_last_complete(start))
+            << "the line does not say where the last complete settings are";
         check_where(line.substr(emptying.size()), start, found);
     } else if (starts_with(line, written)) {
         EXPECT_TRUE(is_prefix_of(found.settings, mode.records)) << "qel.ini holds more than the answers written";
+        // Of a run that creates qel.ini, the line set at the creation comes
+        // before the run looks at qel.ini.old.
+        if (start.settings || !must_name_last_complete(start)) {
+            EXPECT_EQ(last_complete, must_name_last_complete(start))
+                << "the line does not say where the last complete settings are";
+        }
         check_where(line.substr(written.size()), start, found);
     } else if (starts_with(line, set_writing)) {
         EXPECT_TRUE(found.settings == start.settings || is_prefix_of(found.settings, mode.records))

@@ -273,10 +273,17 @@ TEST(StopSignal, ASignalIgnoredAtTheStartStaysIgnored) {
 // allows and shown with every byte escaped: it is said whole. A line longer
 // than any a run sets is cut, and still ends the line.
 TEST(StopSignal, ALineAsLongAsADeepDirectoryMakesItIsSaidWhole) {
+    // The longest names the directory twice: the partial copy and the
+    // complete one.
+    std::string directory = "\"";
+    directory += testing::repeated("\\xe9", 4095);
+    directory += '"';
     std::string longest =
-        "qelini: stopped; the incomplete settings qel.ini held before are kept in qel.ini.partial in \"";
-    longest += testing::repeated("\\xe9", 4095);
-    longest += "\" (mv qel.ini.partial qel.ini brings them back)\n";
+        "qelini: stopped; the incomplete settings qel.ini held before are kept in qel.ini.partial in ";
+    longest += directory;
+    longest += " (mv qel.ini.partial qel.ini brings them back); the last complete settings are in qel.ini.old in ";
+    longest += directory;
+    longest += " (mv qel.ini.old qel.ini brings them back)\n";
     std::string endless = "qelini: stopped; ";
     endless.append(100000, 'x');
     endless += '\n';
