@@ -122,6 +122,9 @@ TEST(AnswerNotes, WordsLeftOverAfterTheLastAnswerAreCountedAndTheFirstQuoted) {
         {"a word longer than an answer", " " + std::string(256, 'b'), false,
          std::string("qelini: 1 word is left over after the last answer: \"") + std::string(255, 'b') +
              "\" (cut to its first 255 bytes); no question read it\n"},
+        {"a longer word shown by its first bytes", std::string(" first") + std::string(250, 'b') + "last", false,
+         std::string("qelini: 1 word is left over after the last answer: \"first") + std::string(250, 'b') +
+             "\" (cut to its first 255 bytes); no question read it\n"},
         {"a word at the end of what a pipe brought", " extra", true,
          "qelini: at least 1 word is left over after the last answer, the first \"extra\" (perhaps cut: the input "
          "after it was not read); no question read them\n"},
