@@ -62,6 +62,20 @@ TEST(AnswerNotes, ANoteFollowsItsAnswerOrComesBelowTheClearedScreenJustBeforeThe
         << screen;
 }
 
+TEST(AnswerNotes, ASlipInTheFirstAnswerWaitsBelowTheClearedScreenWithTheMenusNote) {
+    const std::string screen = screen_of(
+        "\xef\xbb\xbf"
+        "c 1000 100 1.25 1.25 ok 1" +
+        later_answers);
+    EXPECT_NE(screen.find("receive lag adjustments (Example 1000) : "
+                          "qelini: the answer to the game-mode menu, \"\\xef\\xbb\\xbfc\", is read as \\xef; the rest, "
+                          "\"\\xbb\\xbfc\", answers the next question (pingmax)\n"
+                          "qelini: the answers begin with a UTF-8 byte-order mark, which some editors put at the start "
+                          "of a file; save them without it (as plain text, or UTF-8 without BOM)\n"),
+              std::string::npos)
+        << screen;
+}
+
 TEST(AnswerNotes, AHeldNoteIsWrittenBeforeTheInputEndsMessage) {
     const auto run = testing::run_in_memory("x 1000 100 1.25 1.25 ok 7");
     EXPECT_EQ(run.status, 1);
