@@ -34,6 +34,7 @@ def check(qelini, name, path, data):
     text_status, text = run(qelini, ["--show", path])
     assert status == text_status, f"{name}: status {status}, --show's {text_status}"
     assert all(byte < 0x80 for byte in out), f"{name}: not plain ASCII"
+    assert b"\x7f" not in out, f"{name}: DEL is not written as \\u007f"
     reading = json.loads(out.decode("ascii"), parse_constant=lambda c: sys.exit(f"{name}: {c} is no JSON"))
     _, from_stdin = run(qelini, ["--show", "--json", "-"], data)
     assert json.loads(from_stdin)["lines"] == reading["lines"], f"{name}: standard input reads otherwise"
