@@ -1,0 +1,107 @@
+// --set reads its file twice: once for reading only, to refuse what cannot
+// be changed before anything is opened for writing, and again once it holds
+// the file open. What another program does to the file in between, and a
+// read that fails once it is open, are put in through the call table.
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "dialogue/command_line.hpp"
+#include "dialogue/exit_status.hpp"
+#include "fault_plan.hpp"
+#include "memory_console.hpp"
+#include "sample_answers.hpp"
+#include "temporary_directory.hpp"
+
+namespace qelini {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Call;
+
+void put(const std::string& text) { std::ofstream("qel.ini", std::ios::binary) << text; }
+
+std::string slurp(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> names_here() {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(".")) {
+        names.push_back(entry.path().filename().string());
+    }
+    return names;
+}
+
+const std::string asked = "lagpeak 300\n";
+const std::string changed_settings = [] {
+    std::string text = testing::complete_settings;
+    text.replace(text.find("lagpeak 1000\n"), 13, asked);
+    return text;
+}();
+
+struct RaceRow {
+    const char* name;
+    std::vector<testing::Fault> faults;
+    int status;
+    std::string errors;
+    std::vector<std::string> names_after;
+    std::string settings_after;  // qel.ini's bytes, when it is there
+};
+
+class SetRaces : public testing::InTemporaryDirectory {};
+
+TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNothingIsLeftBehind) {
+    const RaceRow rows[] = {
+        {.name = "removed",
+         .faults = {{.call = Call::open_file, .nth = 1, .before = [] { unlink("qel.ini"); }}},
+         .status = exit_settings_failed,
+         .errors = "qelini: cannot set qel.ini: it was removed meanwhile; nothing is set\n",
+         .names_after = {},
+         .settings_after = ""},
+        {.name = "given the value asked",
+         .faults = {{.call = Call::open_file, .nth = 1, .before = [] { put(changed_settings); }}},
+         .status = exit_complete,
+         .errors = "",
+         .names_after = {"qel.ini"},
+         .settings_after = changed_settings},
+        {.name = "not readable any more once open",
+         .faults = {{.call = Call::open_for_reading, .nth = 2, .error = EACCES}},
+         .status = exit_settings_failed,
+         .errors = "qelini: cannot set qel.ini: Permission denied\n",
+         .names_after = {"qel.ini"},
+         .settings_after = testing::complete_settings},
+    };
+    for (const RaceRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        put(testing::complete_settings);
+        const char* argv[] = {"qelini", "--set", "lagpeak=300"};
+        testing::MemoryConsole memory;
+        int status = 0;
+        {
+            const testing::FaultPlan plan(row.faults);
+            status = answer_arguments(3, argv, memory.console);
+            memory.console.flush();
+            EXPECT_TRUE(plan.every_fault_reached());
+        }
+        EXPECT_EQ(status, row.status);
+        EXPECT_EQ(memory.errors.text, row.errors);
+        EXPECT_EQ(names_here(), row.names_after);
+        if (!row.names_after.empty()) {
+            EXPECT_EQ(slurp("qel.ini"), row.settings_after);
+        }
+        fs::remove("qel.ini");
+    }
+}
+
+}  // namespace
+}  // namespace qelini
