@@ -5,6 +5,7 @@ status and verdict are --show's. Usage: show_json_parses.py QELINI."""
 
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -62,6 +63,11 @@ def check(qelini, name, path, data):
     assert verdict["run_shape"] == (status == 0) == (not verdict["breaks"]), name
     assert verdict["complete"] == (not verdict["missing"]), name
     assert verdict["complete"] == ("Verdict: complete" in text.decode("latin-1")), name
+    # Every key --show says is missing (a key whose line has no end it
+    # words apart) is in the list.
+    said_missing = re.search(r"Verdict: not complete \(no ([^;)]*)", text.decode("latin-1"))
+    if said_missing:
+        assert set(said_missing.group(1).split(", ")) <= set(verdict["missing"]), f"{name}: missing keys left out"
     for one in verdict["breaks"]:
         assert 1 <= one["line"] <= len(lines) + 1 and one["reason"], name
     return reading
