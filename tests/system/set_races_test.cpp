@@ -1,7 +1,8 @@
 // --set reads its file twice: once for reading only, to refuse what cannot
 // be changed before anything is opened for writing, and again once it holds
-// the file open. What another program does to the file in between, and a
-// read that fails once it is open, are put in through the call table.
+// the file open. What another program does to the file in between or while
+// it is written, and calls that fail once it is open, are put in through the
+// call table.
 #include <unistd.h>
 
 #include <cerrno>
@@ -53,7 +54,7 @@ struct RaceRow {
     const char* name;
     std::vector<testing::Fault> faults;
     int status;
-    std::string errors;
+    std::string errors;  // {dir} for the directory
     std::vector<std::string> names_after;
     std::string settings_after;  // qel.ini's bytes, when it is there
 };
@@ -80,6 +81,27 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
          .errors = "qelini: cannot set qel.ini: Permission denied\n",
          .names_after = {"qel.ini"},
          .settings_after = testing::complete_settings},
+        {.name = "its close failing",
+         .faults = {{.call = Call::close, .of = Call::open_file, .error = EIO}},
+         .status = exit_settings_failed,
+         .errors = "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them "
+                   "back; qelini "
+                   "--diff shows what changed)\n"
+                   "qelini: qel.ini was not written completely: Input/output error; its settings before are kept "
+                   "in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n",
+         .names_after = {"qel.ini", "qel.ini.old"},
+         .settings_after = changed_settings},
+        {.name = "renamed while written",
+         .faults = {{.call = Call::write, .of = Call::open_file, .after = [] { fs::rename("qel.ini", "moved.ini"); }}},
+         .status = exit_settings_failed,
+         .errors = "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them "
+                   "back; qelini "
+                   "--diff shows what changed)\n"
+                   "qelini: qel.ini was not written completely: qel.ini now leads to another file than the one the "
+                   "answers were written to; its settings before are kept in qel.ini.old (mv qel.ini.old qel.ini "
+                   "brings them back)\n",
+         .names_after = {"moved.ini", "qel.ini.old"},
+         .settings_after = ""},
     };
     for (const RaceRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -94,12 +116,18 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
             EXPECT_TRUE(plan.every_fault_reached());
         }
         EXPECT_EQ(status, row.status);
-        EXPECT_EQ(memory.errors.text, row.errors);
+        std::string errors = row.errors;
+        if (const std::size_t at = errors.find("{dir}"); at != std::string::npos) {
+            errors.replace(at, 5, fs::current_path().string());
+        }
+        EXPECT_EQ(memory.errors.text, errors);
         EXPECT_EQ(names_here(), row.names_after);
-        if (!row.names_after.empty()) {
+        if (fs::exists("qel.ini")) {
             EXPECT_EQ(slurp("qel.ini"), row.settings_after);
         }
-        fs::remove("qel.ini");
+        for (const std::string& name : names_here()) {
+            fs::remove(name);
+        }
     }
 }
 
