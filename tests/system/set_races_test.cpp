@@ -57,6 +57,8 @@ struct RaceRow {
     std::string errors;  // {dir} for the directory
     std::vector<std::string> names_after;
     std::string settings_after;  // qel.ini's bytes, when it is there
+    std::vector<std::string> arguments = {"--set", "lagpeak=300"};
+    bool opened = true;  // whether --set opens the file for writing at all
 };
 
 class SetRaces : public testing::InTemporaryDirectory {};
@@ -102,18 +104,40 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
                    "brings them back)\n",
          .names_after = {"moved.ini", "qel.ini.old"},
          .settings_after = ""},
+        // What needs no change, or cannot be changed, is answered from the
+        // first reading: an opening that would fail is never tried.
+        {.name = "nothing to change",
+         .faults = {{.call = Call::open_file, .error = EACCES}},
+         .status = exit_complete,
+         .errors = "",
+         .names_after = {"qel.ini"},
+         .settings_after = testing::complete_settings,
+         .arguments = {"--set", "lagpeak=1000"},
+         .opened = false},
+        {.name = "a custom-pass key of a preset file",
+         .faults = {{.call = Call::open_file, .error = EACCES}},
+         .status = exit_usage,
+         .errors = "qelini: cannot set pingmax: qel.ini holds a preset game mode and no custom pass; the dialogue "
+                   "(qelini) enters your own values\n",
+         .names_after = {"qel.ini"},
+         .settings_after = testing::complete_settings,
+         .arguments = {"--set", "pingmax=300"},
+         .opened = false},
     };
     for (const RaceRow& row : rows) {
         SCOPED_TRACE(row.name);
         put(testing::complete_settings);
-        const char* argv[] = {"qelini", "--set", "lagpeak=300"};
+        std::vector<const char*> argv = {"qelini"};
+        for (const std::string& argument : row.arguments) {
+            argv.push_back(argument.c_str());
+        }
         testing::MemoryConsole memory;
         int status = 0;
         {
             const testing::FaultPlan plan(row.faults);
-            status = answer_arguments(3, argv, memory.console);
+            status = answer_arguments(static_cast<int>(argv.size()), argv.data(), memory.console);
             memory.console.flush();
-            EXPECT_TRUE(plan.every_fault_reached());
+            EXPECT_EQ(plan.every_fault_reached(), row.opened);
         }
         EXPECT_EQ(status, row.status);
         std::string errors = row.errors;
