@@ -3,9 +3,12 @@
 // the file open. What another program does to the file in between or while
 // it is written, and calls that fail once it is open, are put in through the
 // call table.
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -147,6 +150,69 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
         EXPECT_EQ(memory.errors.text, errors);
         EXPECT_EQ(names_here(), row.names_after);
         if (fs::exists("qel.ini")) {
+            EXPECT_EQ(slurp("qel.ini"), row.settings_after);
+        }
+        for (const std::string& name : names_here()) {
+            fs::remove(name);
+        }
+    }
+}
+
+// A Ctrl-C at a call of --set, in a child: what the stop line says then, and
+// what is left in the directory.
+struct StopRow {
+    const char* name;
+    testing::Fault at;  // `before` is set to the Ctrl-C
+    std::string said;   // {dir} for the directory
+    std::vector<std::string> names_after;
+    std::string settings_after;
+};
+
+TEST_F(SetRaces, ACtrlCSaysWhatIsTrueOfTheFileThen) {
+    const StopRow rows[] = {
+        {.name = "before the file is changed",
+         .at = {.call = Call::open_file},
+         .said = "qelini: stopped before qel.ini in {dir} was changed; it is as it was\n",
+         .names_after = {"qel.ini"},
+         .settings_after = testing::complete_settings},
+        {.name = "while the new settings are written",
+         .at = {.call = Call::write, .of = Call::open_file},
+         .said = "qelini: stopped; the earlier settings are kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini "
+                 "brings them back)\n",
+         .names_after = {"qel.ini", "qel.ini.old"},
+         .settings_after = ""},
+    };
+    for (const StopRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        put(testing::complete_settings);
+        const testing::TemporaryDirectory elsewhere("qelini-set-stop");
+        const std::string errors_file = (elsewhere / "stderr").string();
+        const pid_t child = fork();
+        if (child == 0) {
+            const int errors = open(errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (errors < 0 || dup2(errors, 2) < 0) {
+                _exit(126);
+            }
+            std::signal(SIGINT, SIG_DFL);
+            testing::Fault at = row.at;
+            at.before = [] { raise(SIGINT); };
+            const testing::FaultPlan plan({at});
+            const char* argv[] = {"qelini", "--set", "lagpeak=300"};
+            testing::MemoryConsole memory;
+            answer_arguments(3, argv, memory.console);
+            _exit(0);  // not reached: the stop ends the process by its signal
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), SIGINT);
+        std::string said = row.said;
+        if (const std::size_t at = said.find("{dir}"); at != std::string::npos) {
+            said.replace(at, 5, fs::current_path().string());
+        }
+        EXPECT_EQ(slurp(errors_file), said);
+        EXPECT_EQ(names_here(), row.names_after);
+        if (fs::exists("qel.ini") && !row.settings_after.empty()) {
             EXPECT_EQ(slurp("qel.ini"), row.settings_after);
         }
         for (const std::string& name : names_here()) {
