@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -166,7 +167,12 @@ struct StopRow {
     std::string said;   // {dir} for the directory
     std::vector<std::string> names_after;
     std::string settings_after;
+    // Another program's file under the run's first temporary name for the
+    // copy (it carries the process id), there before the run.
+    bool first_name_taken = false;
 };
+
+std::string first_temporary_name(pid_t process) { return ".qel.ini.old." + std::to_string(process) + ".0"; }
 
 TEST_F(SetRaces, ACtrlCSaysWhatIsTrueOfTheFileThen) {
     const StopRow rows[] = {
@@ -181,6 +187,14 @@ TEST_F(SetRaces, ACtrlCSaysWhatIsTrueOfTheFileThen) {
                  "brings them back)\n",
          .names_after = {"qel.ini", "qel.ini.old"},
          .settings_after = ""},
+        // The stop is held while the name is tried; the name refused as
+        // taken is not the run's to remove when the hold ends.
+        {.name = "while the copy's first name is found taken",
+         .at = {.call = Call::link, .nth = 1},
+         .said = "qelini: stopped before qel.ini in {dir} was changed; it is as it was\n",
+         .names_after = {"qel.ini"},
+         .settings_after = testing::complete_settings,
+         .first_name_taken = true},
     };
     for (const StopRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -194,6 +208,9 @@ TEST_F(SetRaces, ACtrlCSaysWhatIsTrueOfTheFileThen) {
                 _exit(126);
             }
             std::signal(SIGINT, SIG_DFL);
+            if (row.first_name_taken) {
+                std::ofstream(first_temporary_name(getpid())) << "another program's";
+            }
             testing::Fault at = row.at;
             at.before = [] { raise(SIGINT); };
             const testing::FaultPlan plan({at});
@@ -211,7 +228,14 @@ TEST_F(SetRaces, ACtrlCSaysWhatIsTrueOfTheFileThen) {
             said.replace(at, 5, fs::current_path().string());
         }
         EXPECT_EQ(slurp(errors_file), said);
-        EXPECT_EQ(names_here(), row.names_after);
+        std::vector<std::string> names_after = row.names_after;
+        if (row.first_name_taken) {
+            EXPECT_EQ(slurp(first_temporary_name(child)), "another program's");
+            names_after.insert(names_after.begin(), first_temporary_name(child));
+        }
+        std::vector<std::string> names = names_here();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, names_after);
         if (fs::exists("qel.ini") && !row.settings_after.empty()) {
             EXPECT_EQ(slurp("qel.ini"), row.settings_after);
         }
