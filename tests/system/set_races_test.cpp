@@ -245,5 +245,30 @@ TEST_F(SetRaces, ACtrlCSaysWhatIsTrueOfTheFileThen) {
     }
 }
 
+// What a killed run left is removed by --set as by a run: it holds the lock.
+TEST_F(SetRaces, TheCopiesKilledRunsLeftAreRemoved) {
+    const pid_t gone = fork();
+    if (gone == 0) {
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(gone, &status, 0), gone);
+    put(testing::complete_settings);
+    std::ofstream(first_temporary_name(gone)) << "a killed run's copy";
+    const char* argv[] = {"qelini", "--set", "lagpeak=300"};
+    testing::MemoryConsole memory;
+    EXPECT_EQ(answer_arguments(3, argv, memory.console), exit_complete);
+    memory.console.flush();
+    const std::string dir = fs::current_path().string();
+    EXPECT_EQ(memory.errors.text, "qelini: removed " + first_temporary_name(gone) + " in " + dir +
+                                      ", left by runs that were killed while they copied qel.ini\n"
+                                      "qelini: the old settings were kept in qel.ini.old in " +
+                                      dir +
+                                      " (mv qel.ini.old qel.ini brings them back; qelini --diff shows what changed)\n");
+    std::vector<std::string> names = names_here();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"qel.ini", "qel.ini.old"}));
+}
+
 }  // namespace
 }  // namespace qelini
