@@ -5,6 +5,7 @@ status and verdict are --show's. Usage: show_json_parses.py QELINI."""
 
 import json
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -34,6 +35,7 @@ def check(qelini, name, path, data):
     text_status, text = run(qelini, ["--show", path])
     assert status == text_status, f"{name}: status {status}, --show's {text_status}"
     assert all(byte < 0x80 for byte in out), f"{name}: not plain ASCII"
+    assert b"\x7f" not in out, f"{name}: DEL is not written as \\u007f"
     reading = json.loads(out.decode("ascii"), parse_constant=lambda c: sys.exit(f"{name}: {c} is no JSON"))
     _, from_stdin = run(qelini, ["--show", "--json", "-"], data)
     assert json.loads(from_stdin)["lines"] == reading["lines"], f"{name}: standard input reads otherwise"
@@ -61,6 +63,11 @@ def check(qelini, name, path, data):
     assert verdict["run_shape"] == (status == 0) == (not verdict["breaks"]), name
     assert verdict["complete"] == (not verdict["missing"]), name
     assert verdict["complete"] == ("Verdict: complete" in text.decode("latin-1")), name
+    # Every key --show says is missing (a key whose line has no end it
+    # words apart) is in the list.
+    said_missing = re.search(r"Verdict: not complete \(no ([^;)]*)", text.decode("latin-1"))
+    if said_missing:
+        assert set(said_missing.group(1).split(", ")) <= set(verdict["missing"]), f"{name}: missing keys left out"
     for one in verdict["breaks"]:
         assert 1 <= one["line"] <= len(lines) + 1 and one["reason"], name
     return reading

@@ -16,7 +16,8 @@ refused() {
     echo "the check passed: $*"
     exit 1
   fi
-  grep -qF "$expected" "$tree/out" || { cat "$tree/out"; echo "no \"$expected\" from: $*"; exit 1; }
+  # cmake wraps a long message (a long temporary path) over lines.
+  tr -s '[:space:]' ' ' < "$tree/out" | grep -qF "$expected" || { cat "$tree/out"; echo "no \"$expected\" from: $*"; exit 1; }
 }
 refused "nothing was checked" "$cmake" -DSOURCE_DIR="$tree/src" -P "$check"
 refused "nothing was checked" "$cmake" -DSOURCE_DIR=src -P "$check"

@@ -79,6 +79,11 @@ TEST(SetFile, EveryRefusalLeavesTheDirectoryAsItWas) {
          .arguments = {"--set", "lagpeak", "qel.ini"},
          .status = 2,
          .errors = "qelini: --set takes KEY=VALUE, not 'lagpeak'\n"},
+        {.name = "no key before '='",
+         .make = settings_file(complete_settings),
+         .arguments = {"--set", "=300"},
+         .status = 2,
+         .errors = "qelini: --set takes KEY=VALUE, not '=300'\n"},
         {.name = "no KEY=VALUE",
          .make = settings_file(complete_settings),
          .arguments = {"--set"},
@@ -203,6 +208,14 @@ const std::string kept_note =
     "--diff shows what changed)\n";
 
 TEST(SetFile, ChangesTheFileInPlaceAndKeepsItsBytesInTheOldCopy) {
+    // Twelve rejected passes of the longest answers: more than 4 KiB of answers.
+    std::string long_passes;
+    for (int pass = 0; pass < 12; ++pass) {
+        long_passes += "pingmax " + std::string(255, 'x') + "\npingmin " + std::string(255, 'y') +
+                       "\nlaghelp_str 0.50\nlaghelp_rst 0.50\n";
+    }
+    std::string replaced_lagpeak = testing::later_records;
+    replaced_lagpeak.replace(replaced_lagpeak.find("lagpeak 1000"), 12, "lagpeak 300");
     const std::string custom = testing::accepted_records + testing::later_records;
     const ChangeRow rows[] = {
         {.name = "a later key and a bonus",
@@ -213,6 +226,11 @@ TEST(SetFile, ChangesTheFileInPlaceAndKeepsItsBytesInTheOldCopy) {
                   "lagverbose 0\nlagslag 1\nlagsuicide 1\nnoqelhelp 0\n",
          .output = "laghelp_str 0.25 -> 0.60: a high-ping player does at most 1.6 times his normal damage (the "
                    "answer 1.6, less 1)\nlagpeak 1000 -> 300: a high-ping player gets lag sickness at a ping of 300\n"},
+        {.name = "a file whose answers fill more than one block of input",
+         .before = long_passes + testing::accepted_records + testing::later_records,
+         .arguments = {"--set", "lagpeak=300"},
+         .after = long_passes + testing::accepted_records + replaced_lagpeak,
+         .output = "lagpeak 1000 -> 300: a high-ping player gets lag sickness at a ping of 300\n"},
         {.name = "a preset for custom passes, a file of CR LF lines, named after --",
          .before = testing::with_crlf(custom),
          .mode = 0600,

@@ -62,6 +62,20 @@ TEST(AnswerNotes, ANoteFollowsItsAnswerOrComesBelowTheClearedScreenJustBeforeThe
         << screen;
 }
 
+TEST(AnswerNotes, ASlipInTheFirstAnswerWaitsBelowTheClearedScreenWithTheMenusNote) {
+    const std::string screen = screen_of(
+        "\xef\xbb\xbf"
+        "c 1000 100 1.25 1.25 ok 1" +
+        later_answers);
+    EXPECT_NE(screen.find("receive lag adjustments (Example 1000) : "
+                          "qelini: the answer to the game-mode menu, \"\\xef\\xbb\\xbfc\", is read as \\xef; the rest, "
+                          "\"\\xbb\\xbfc\", answers the next question (pingmax)\n"
+                          "qelini: the answers begin with a UTF-8 byte-order mark, which some editors put at the start "
+                          "of a file; save them without it (as plain text, or UTF-8 without BOM)\n"),
+              std::string::npos)
+        << screen;
+}
+
 TEST(AnswerNotes, AHeldNoteIsWrittenBeforeTheInputEndsMessage) {
     const auto run = testing::run_in_memory("x 1000 100 1.25 1.25 ok 7");
     EXPECT_EQ(run.status, 1);
@@ -121,6 +135,9 @@ TEST(AnswerNotes, WordsLeftOverAfterTheLastAnswerAreCountedAndTheFirstQuoted) {
          "qelini: 1 word is left over after the last answer: \"" + std::string(255, 'b') + "\"; no question read it\n"},
         {"a word longer than an answer", " " + std::string(256, 'b'), false,
          std::string("qelini: 1 word is left over after the last answer: \"") + std::string(255, 'b') +
+             "\" (cut to its first 255 bytes); no question read it\n"},
+        {"a longer word shown by its first bytes", std::string(" first") + std::string(250, 'b') + "last", false,
+         std::string("qelini: 1 word is left over after the last answer: \"first") + std::string(250, 'b') +
              "\" (cut to its first 255 bytes); no question read it\n"},
         {"a word at the end of what a pipe brought", " extra", true,
          "qelini: at least 1 word is left over after the last answer, the first \"extra\" (perhaps cut: the input "

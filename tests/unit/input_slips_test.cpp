@@ -65,12 +65,23 @@ TEST(InputSlips, EachSlipIsSaidOnceInWordsBesidesItsNotes) {
          .errors_begin =
              menu_note("\\xfe\\xff\\x001\\x00", "\\xfe", "\\xff\\x001\\x00") + utf16_line + testing::nul_at(3),
          .slip_said = true},
+        // Characters beyond ASCII have no NUL byte: the mark alone tells.
+        {.name = "UTF-16 with its byte-order mark, of characters beyond ASCII",
+         .typed = "\xff\xfe\x31\x04\x32\x04",
+         .errors_begin = menu_note("\\xff\\xfe1\\x042\\x04", "\\xff", "\\xfe1\\x042\\x04") + utf16_line,
+         .slip_said = true},
         {.name = "UTF-16 without a byte-order mark, big-endian",
          .typed = utf16(expert, false),
          .errors_begin = utf16_line + testing::nul_at(1),
          .slip_said = true},
         {.name = "UTF-16 without a byte-order mark, little-endian",
          .typed = utf16(expert, true),
+         .errors_begin = "qelini: the answer to the game-mode menu, \"1\\x00\", is read as 1; the rest, \"\\x00\", "
+                         "answers the next question (lagpeak)\n" +
+                         utf16_line + testing::nul_at(2),
+         .slip_said = true},
+        {.name = "one character of UTF-16, little-endian",
+         .typed = std::string{'1', '\0'},
          .errors_begin = "qelini: the answer to the game-mode menu, \"1\\x00\", is read as 1; the rest, \"\\x00\", "
                          "answers the next question (lagpeak)\n" +
                          utf16_line + testing::nul_at(2),

@@ -237,6 +237,12 @@ TEST(ShowSettings, TheVerdictCountsTheMarkedValues) {
     EXPECT_NE(counted.find("; 25 values are marked as not what their questions ask for (lines 1, 2, 3, 4, 5, 6, 7, 8, "
                            "9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 and 5 more); not the shape"),
               std::string::npos);
+    // Twenty are all named.
+    const std::string twenty = show_settings(many.substr(0, many.size() / 25 * 20), "f").text;
+    EXPECT_NE(twenty.find("; 20 values are marked as not what their questions ask for (lines 1, 2, 3, 4, 5, 6, 7, 8, "
+                          "9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20); not the shape"),
+              std::string::npos)
+        << twenty;
 }
 
 }  // namespace
