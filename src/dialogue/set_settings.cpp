@@ -19,8 +19,6 @@
 namespace qelini {
 namespace {
 
-constexpr int exit_not_run_shape = 1;
-
 // A set that cannot go on: the reason, said on one line, and the status.
 struct Stop {
     int status = exit_complete;

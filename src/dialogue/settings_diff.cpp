@@ -79,7 +79,6 @@ public:
         text_.append(line).append(1, '\n');
     }
 
-    void say(std::string_view line) { text_.append(line).append(1, '\n'); }
     bool any() const { return !text_.empty(); }
     const std::string& text() const { return text_; }
 

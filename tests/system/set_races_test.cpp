@@ -93,8 +93,8 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
          .errors = "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them "
                    "back; qelini "
                    "--diff shows what changed)\n"
-                   "qelini: qel.ini was not written completely: Input/output error; its settings before are kept "
-                   "in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n",
+                   "qelini: qel.ini was not written completely: Input/output error; it may end in a cut line; its "
+                   "settings before are kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n",
          .names_after = {"qel.ini", "qel.ini.old"},
          .settings_after = changed_settings},
         {.name = "renamed while written",
@@ -103,9 +103,9 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
          .errors = "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them "
                    "back; qelini "
                    "--diff shows what changed)\n"
-                   "qelini: qel.ini was not written completely: qel.ini now leads to another file than the one the "
-                   "answers were written to; its settings before are kept in qel.ini.old (mv qel.ini.old qel.ini "
-                   "brings them back)\n",
+                   "qelini: qel.ini was not written completely: qel.ini is no longer in {dir}: it was moved away; "
+                   "the answers are in the moved file; its settings before are kept in qel.ini.old (mv "
+                   "qel.ini.old qel.ini brings them back)\n",
          .names_after = {"moved.ini", "qel.ini.old"},
          .settings_after = ""},
         // What needs no change, or cannot be changed, is answered from the
@@ -145,7 +145,7 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
         }
         EXPECT_EQ(status, row.status);
         std::string errors = row.errors;
-        if (const std::size_t at = errors.find("{dir}"); at != std::string::npos) {
+        for (std::size_t at = errors.find("{dir}"); at != std::string::npos; at = errors.find("{dir}", at)) {
             errors.replace(at, 5, fs::current_path().string());
         }
         EXPECT_EQ(memory.errors.text, errors);
@@ -183,8 +183,8 @@ TEST_F(SetRaces, ACtrlCSaysWhatIsTrueOfTheFileThen) {
          .settings_after = testing::complete_settings},
         {.name = "while the new settings are written",
          .at = {.call = Call::write, .of = Call::open_file},
-         .said = "qelini: stopped; the earlier settings are kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini "
-                 "brings them back)\n",
+         .said = "qelini: stopped; qel.ini may already be empty or hold only part of the new settings; the "
+                 "earlier settings are kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n",
          .names_after = {"qel.ini", "qel.ini.old"},
          .settings_after = ""},
         // The stop is held while the name is tried; the name refused as
