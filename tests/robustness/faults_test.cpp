@@ -29,6 +29,7 @@
 #include "binary_run.hpp"
 #include "file_bytes.hpp"
 #include "fresh_directory.hpp"
+#include "lease_holder.hpp"
 #include "refusal.hpp"
 #include "repetition.hpp"
 #include "sample_answers.hpp"
@@ -145,36 +146,10 @@ void make_device(const fs::path& path, mode_t kind, unsigned major, unsigned min
 }
 
 // A process holding a read lease on `file` that gives it up when it is told
-// to (SIGIO, the lease break), as a file server does. Returns its pid.
+// to. Returns its pid.
 pid_t hold_lease(const fs::path& file) {
-    int ready[2];
-    if (pipe(ready) != 0) {
-        throw std::runtime_error("pipe failed");
-    }
-    const pid_t holder = fork();
-    if (holder == 0) {
-        static int leased = -1;
-        leased = open(file.c_str(), O_RDONLY);
-        struct sigaction action {};
-        action.sa_handler = [](int) { fcntl(leased, F_SETLEASE, F_UNLCK); };
-        sigaction(SIGIO, &action, nullptr);
-        const char status = fcntl(leased, F_SETLEASE, F_RDLCK) == 0 ? 'y' : 'n';
-        if (write(ready[1], &status, 1) != 1) {
-            _exit(1);
-        }
-        for (;;) {
-            pause();
-        }
-    }
-    close(ready[1]);
-    char status = 'n';
-    if (read(ready[0], &status, 1) != 1) {
-        status = 'n';
-    }
-    close(ready[0]);
-    if (status != 'y') {
-        kill(holder, SIGKILL);
-        waitpid(holder, nullptr, 0);
+    const pid_t holder = testing::hold_lease(file, F_RDLCK);
+    if (holder < 0) {
         throw testing::RunSkipped("this file system gives no leases");
     }
     return holder;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "fault_plan.hpp"
+#include "lease_holder.hpp"
 #include "system/settings_reading.hpp"
 #include "system/unique_descriptor.hpp"
 #include "temporary_directory.hpp"
@@ -210,35 +211,10 @@ TEST_F(ReadingBack, AFifoIsReadAsItComes) {
 
 // A file that another program holds a write lease on is read once the
 // lease is let go, after the notice of the wait.
-int leased = -1;
-
 TEST_F(ReadingBack, ALeaseIsWaitedForAfterTheNotice) {
     const std::string name = file_of(5);
-    int ready[2];
-    ASSERT_EQ(pipe(ready), 0);
-    const pid_t holder = fork();
-    if (holder == 0) {
-        leased = open(name.c_str(), O_WRONLY);
-        struct sigaction action {};
-        action.sa_handler = [](int) { fcntl(leased, F_SETLEASE, F_UNLCK); };
-        sigaction(SIGIO, &action, nullptr);
-        const char status = fcntl(leased, F_SETLEASE, F_WRLCK) == 0 ? 'y' : 'n';
-        if (write(ready[1], &status, 1) != 1) {
-            _exit(1);
-        }
-        for (;;) {
-            pause();
-        }
-    }
-    close(ready[1]);
-    char status = 'n';
-    if (read(ready[0], &status, 1) != 1) {
-        status = 'n';
-    }
-    close(ready[0]);
-    if (status != 'y') {
-        kill(holder, SIGKILL);
-        waitpid(holder, nullptr, 0);
+    const pid_t holder = testing::hold_lease(name, F_WRLCK);
+    if (holder < 0) {
         GTEST_SKIP() << "this file system gives no leases";
     }
     std::vector<long> waits;
