@@ -181,8 +181,8 @@ std::vector<std::string> remove_stale_copies(const os::Directory& directory, con
 
 // A run that holds the lock removes what killed runs left before it makes its
 // own copy, and says so through `say_now`, or in the notes without it.
-void remove_stale_copies(const os::OpenedSettingsFile& opened, const std::string& directory,
-                         const std::function<void(const std::string&)>& say_now, KeptSettings& kept) {
+void clear_stale_copies(const os::OpenedSettingsFile& opened, const std::string& directory,
+                        const std::function<void(const std::string&)>& say_now, KeptSettings& kept) {
     if (!opened.locked) {
         return;
     }
@@ -268,7 +268,7 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::
     if (!opened.facts.regular) {
         return kept;
     }
-    remove_stale_copies(opened, directory, say_now, kept);
+    clear_stale_copies(opened, directory, say_now, kept);
     if (opened.created || opened.facts.size == 0) {
         finding.old_copy_complete = old_copy_complete(opened);
         if (opened.created) {
@@ -295,7 +295,7 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::
 KeptSettings keep_read_settings(const os::OpenedSettingsFile& opened, const std::string& directory,
                                 const std::string& bytes) {
     KeptSettings kept;
-    remove_stale_copies(opened, directory, nullptr, kept);
+    clear_stale_copies(opened, directory, nullptr, kept);
     return copy_settings(opened, directory, bytes, std::move(kept));
 }
 
