@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <memory>
 
 #include "dialogue/input_limits.hpp"
 #include "numbers/blank.hpp"
@@ -146,12 +145,7 @@ Console::Unread Console::unread(std::size_t limit) {
         return rest;
     }
     const std::size_t room = limit - held;
-    // Left uninitialised, so that only the bytes there are take memory.
-    const std::unique_ptr<char[]> after(new char[room]);
-    const long seen = input_.peek_rest(after.get(), room);
-    if (seen > 0) {
-        rest.bytes.append(after.get(), static_cast<std::size_t>(seen));
-    }
+    const long seen = input_.peek_rest(rest.bytes, room);
     rest.whole = seen >= 0 && static_cast<std::size_t>(seen) < room;
     return rest;
 }

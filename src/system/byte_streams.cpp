@@ -21,8 +21,8 @@ std::size_t DescriptorSource::read(char* bytes, std::size_t size, std::string& f
     return static_cast<std::size_t>(n);
 }
 
-long DescriptorSource::peek_rest(char* bytes, std::size_t size) {
-    return failed_ ? -1 : os::unread_input(descriptor_, bytes, size);
+long DescriptorSource::peek_rest(std::string& rest, std::size_t limit) {
+    return failed_ ? -1 : os::unread_input(descriptor_, rest, limit);
 }
 
 int DescriptorSink::write(std::string_view bytes) { return os::write_all(descriptor_, bytes.data(), bytes.size()); }

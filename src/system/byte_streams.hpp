@@ -13,10 +13,11 @@ public:
     // Reads up to `size` bytes into `bytes`; returns how many, 0 at the end.
     // A failure ends the input like its end and says why in `failure`.
     virtual std::size_t read(char* bytes, std::size_t size, std::string& failure) = 0;
-    // Up to `size` of the bytes that read() would deliver next, without
-    // taking them, when they can be seen without waiting (the rest of a
-    // regular file): how many (0 at the end), or -1 when they cannot.
-    virtual long peek_rest(char* /*bytes*/, std::size_t /*size*/) { return -1; }
+    // Up to `limit` of the bytes that read() would deliver next, appended to
+    // `rest` without taking them, when they can be seen without waiting (the
+    // rest of a regular file): how many (0 at the end), or -1 when they
+    // cannot.
+    virtual long peek_rest(std::string& /*rest*/, std::size_t /*limit*/) { return -1; }
 };
 
 // Where the console's bytes go: standard output or error, or memory.
@@ -32,7 +33,7 @@ class DescriptorSource final : public ByteSource {
 public:
     explicit DescriptorSource(int descriptor) : descriptor_(descriptor) {}
     std::size_t read(char* bytes, std::size_t size, std::string& failure) override;
-    long peek_rest(char* bytes, std::size_t size) override;
+    long peek_rest(std::string& rest, std::size_t limit) override;
 
 private:
     int descriptor_;

@@ -6,6 +6,6 @@
 
 namespace qelini::os {
 
-long unread_input(int, char*, std::size_t) { return -1; }
+long unread_input(int, std::string&, std::size_t) { return -1; }
 
 }  // namespace qelini::os

@@ -27,12 +27,12 @@ public:
         return n;
     }
     // The rest, as a regular file shows it; none from a pipe.
-    long peek_rest(char* bytes, std::size_t size) override {
+    long peek_rest(std::string& rest, std::size_t limit) override {
         if (pipe) {
             return -1;
         }
-        const std::size_t n = std::min(size, text_.size() - at_);
-        std::memcpy(bytes, text_.data() + at_, n);
+        const std::size_t n = std::min(limit, text_.size() - at_);
+        rest.append(text_, at_, n);
         return static_cast<long>(n);
     }
     // How many bytes the console has taken from here so far.

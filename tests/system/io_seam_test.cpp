@@ -511,7 +511,8 @@ TEST(IoSeam, AFailedStandardInputStaysEnded) {
         char bytes[16];
         std::string failure;
         ASSERT_EQ(input.read(bytes, sizeof bytes, failure), 4U);
-        EXPECT_EQ(input.peek_rest(bytes, sizeof bytes), 4) << "before the failure the rest is looked at";
+        std::string rest;
+        EXPECT_EQ(input.peek_rest(rest, 16), 4) << "before the failure the rest is looked at";
         const int looks = plan.made(Call::pread);
         EXPECT_GE(looks, 1);
         EXPECT_EQ(input.read(bytes, sizeof bytes, failure), 0U);
@@ -520,7 +521,7 @@ TEST(IoSeam, AFailedStandardInputStaysEnded) {
             std::string later;
             EXPECT_EQ(input.read(bytes, sizeof bytes, later), 0U);
             EXPECT_EQ(plan.made(Call::read), 2) << "the input was read after its failure";
-            EXPECT_LT(input.peek_rest(bytes, sizeof bytes), 0) << "the rest of a failed input is unknown";
+            EXPECT_LT(input.peek_rest(rest, 16), 0) << "the rest of a failed input is unknown";
             EXPECT_EQ(plan.made(Call::pread), looks);
         }
     }
