@@ -24,7 +24,8 @@ done
 
 reference=$root/build/bench/bench/qelini_reference_run
 kept_copy=$root/build/bench/bench/qelini_kept_copy_run
-for program in "$reference" "$kept_copy"; do
+in_turn=$root/build/bench/bench/qelini_in_turn
+for program in "$reference" "$kept_copy" "$in_turn"; do
   [ -x "$program" ] || { echo "no reference program at $program: cmake --preset bench && cmake --build --preset bench" >&2; exit 2; }
 done
 
@@ -77,6 +78,21 @@ if [ -d /dev/shm ] && [ -w /dev/shm ]; then
     floor=$kept_copy compare "preset run in tmpfs, existing qel.ini kept in qel.ini.old" "<'$work/preset' >/dev/null")
   rm -rf "$shm"
 fi
+
+# The kept copy again, the programs in turn: one run of each per round, so
+# that a load that changes meanwhile weighs on all alike. Each is copied into
+# the scratch directory first: how a file came into the page cache (written by
+# the linker, or by one write) changes what a start costs by several percent.
+echo "== preset run, existing qel.ini kept in qel.ini.old, in turn (2000 rounds)"
+in_turn_programs=()
+cp "$kept_copy" "$work/floor-kept_copy_run"
+in_turn_programs+=("$work/floor-kept_copy_run")
+for i in "${!binaries[@]}"; do
+  cp "${binaries[$i]}" "$work/qelini-$i"
+  in_turn_programs+=("$work/qelini-$i")
+done
+"$in_turn" 2000 "$work/preset" "${in_turn_programs[@]}"
+for i in "${!binaries[@]}"; do echo "  qelini-$i: ${binaries[$i]}"; done
 
 binary=${binaries[0]}
 hyperfine -i --warmup 1 --runs 5 -n "10,000 rejected passes" "'$binary' <'$work/passes' >/dev/null" \

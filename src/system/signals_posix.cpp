@@ -2,6 +2,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -14,14 +15,22 @@ namespace {
 
 volatile std::sig_atomic_t hang_up = 0;
 
-// What the stop handler reads: written only while the stop signals are
-// blocked, so the handler never sees half of a change. The longest line a run
-// sets names its directory twice (the partial copy and the complete one), and
-// a shown directory is at most four times the system's longest path (4096
-// bytes) with its quotes.
+// What the stop handler reads. The line is written whole into the buffer the
+// handler does not read, then handed over by one store of its number, so a
+// stop at any instant writes one complete line, and setting a line needs no
+// call to hold the stop signals. The longest line a run sets names its
+// directory twice (the partial copy and the complete one), and a shown
+// directory is at most four times the system's longest path (4096 bytes)
+// with its quotes.
 constexpr std::size_t line_capacity = 65536;
-char stop_line[line_capacity];
-std::size_t stop_line_length = 0;
+struct StopLine {
+    char bytes[line_capacity];
+    std::size_t length;
+};
+StopLine stop_lines[2];
+volatile std::sig_atomic_t current_stop_line = 0;
+// The name of the temporary copy and its directory are set while the stop
+// signals are held, so the handler never removes half of a name.
 char temporary_name[256];
 int temporary_directory = -1;
 
@@ -34,8 +43,9 @@ extern "C" void stop(int signal_number) {
     if (temporary_directory >= 0) {
         unlinkat(temporary_directory, temporary_name, 0);
     }
-    for (std::size_t done = 0; done < stop_line_length;) {
-        const ssize_t n = ::write(2, stop_line + done, stop_line_length - done);
+    const StopLine& line = stop_lines[current_stop_line];
+    for (std::size_t done = 0; done < line.length;) {
+        const ssize_t n = ::write(2, line.bytes + done, line.length - done);
         if (n < 0 && errno == EINTR) {
             continue;  // a hang-up while standard error waits: the line still goes
         }
@@ -123,12 +133,16 @@ StopsHeld::~StopsHeld() {
 }
 
 void set_stop_line(std::string_view line) {
-    const StopsHeld held;
-    stop_line_length = line.size() < line_capacity ? line.size() : line_capacity;
-    std::memcpy(stop_line, line.data(), stop_line_length);
+    StopLine& next = stop_lines[1 - current_stop_line];
+    next.length = line.size() < line_capacity ? line.size() : line_capacity;
+    std::memcpy(next.bytes, line.data(), next.length);
     if (line.size() > line_capacity) {
-        stop_line[line_capacity - 1] = '\n';  // a line cut is still a line
+        next.bytes[line_capacity - 1] = '\n';  // a line cut is still a line
     }
+    // The compiler may not move the copy past the handing over.
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    current_stop_line = 1 - current_stop_line;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
 }
 
 void remove_when_stopped(int directory, std::string_view name) {
