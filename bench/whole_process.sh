@@ -24,8 +24,9 @@ done
 
 reference=$root/build/bench/bench/qelini_reference_run
 kept_copy=$root/build/bench/bench/qelini_kept_copy_run
+same_calls=$root/build/bench/bench/qelini_same_calls_run
 in_turn=$root/build/bench/bench/qelini_in_turn
-for program in "$reference" "$kept_copy" "$in_turn"; do
+for program in "$reference" "$kept_copy" "$same_calls" "$in_turn"; do
   [ -x "$program" ] || { echo "no reference program at $program: cmake --preset bench && cmake --build --preset bench" >&2; exit 2; }
 done
 
@@ -86,7 +87,8 @@ fi
 echo "== preset run, existing qel.ini kept in qel.ini.old, in turn (2000 rounds)"
 in_turn_programs=()
 cp "$kept_copy" "$work/floor-kept_copy_run"
-in_turn_programs+=("$work/floor-kept_copy_run")
+cp "$same_calls" "$work/floor-same_calls_run"
+in_turn_programs+=("$work/floor-kept_copy_run" "$work/floor-same_calls_run")
 for i in "${!binaries[@]}"; do
   cp "${binaries[$i]}" "$work/qelini-$i"
   in_turn_programs+=("$work/qelini-$i")
