@@ -315,7 +315,9 @@ bool is_prefix_of(const std::optional<std::string>& part, const std::string& who
     return part && whole.compare(0, part->size(), *part) == 0;
 }
 
-void check_line(const Mode& mode, std::string line, const Files& start, const Files& found) {
+// `copy_begun`: the run had begun to make its copy of qel.ini (it had read
+// the file and knows what it holds) when it was stopped.
+void check_line(const Mode& mode, std::string line, const Files& start, const Files& found, bool copy_begun) {
     const bool last_complete = take_last_complete(line, start, found);
     const std::string unchanged = "stopped before qel.ini in {dir} was changed; it is as it was";
     const std::string copied = "stopped before qel.ini in {dir} was emptied; it is as it was, and ";
@@ -324,6 +326,10 @@ void check_line(const Mode& mode, std::string line, const Files& start, const Fi
     const std::string set_writing = "stopped; qel.ini may already be empty or hold only part of the new settings; ";
     const std::string set_written = "stopped; qel.ini holds the new settings; ";
     if (line == unchanged) {
+        if (copy_begun) {
+            EXPECT_EQ(last_complete, must_name_last_complete(start))
+                << "the line does not say where the last complete settings are";
+        }
         EXPECT_EQ(found.settings, start.settings) << "qel.ini changed";
         EXPECT_EQ(found.old_copy, start.old_copy) << "qel.ini.old changed";
         EXPECT_EQ(found.partial, start.partial) << "qel.ini.partial changed";
@@ -405,7 +411,11 @@ bool check_stopped_run(const Mode& mode, const StartingState& state, bool errors
                     run.errors.compare(run.errors.size() - said.size(), said.size(), said) == 0)
             << "standard error does not end with the line written: " << run.errors;
     }
-    check_line(mode, *line, state.files, run.files);
+    // The copy is made without a name, or under a temporary name of its own.
+    const bool copy_begun = run.trace.find("O_TMPFILE") != std::string::npos ||
+                            run.trace.find(".qel.ini.old.") != std::string::npos ||
+                            run.trace.find(".qel.ini.partial.") != std::string::npos;
+    check_line(mode, *line, state.files, run.files, copy_begun);
     return true;
 }
 
