@@ -42,6 +42,14 @@ TEST(UnreadInput, ARegularFileShowsItsRestFromTheOffsetAndKeepsTheOffset) {
     EXPECT_EQ(look(1 << 20), "9<1 0 extra") << "at the start, the whole file";
     EXPECT_EQ(lseek(descriptor, 0, SEEK_CUR), 0) << "the offset moved";
 
+    {
+        // As much room as the status gives and a byte: the rest in one read,
+        // and one more that finds its end.
+        const testing::FaultPlan counted;
+        EXPECT_EQ(look(1 << 20), "9<1 0 extra");
+        EXPECT_EQ(counted.made(Call::pread), 2);
+    }
+
     ASSERT_EQ(lseek(descriptor, 0, SEEK_END), 9);
     EXPECT_EQ(look(16), "0<") << "at the end";
     ASSERT_EQ(lseek(descriptor, 20, SEEK_SET), 20);
