@@ -185,6 +185,18 @@ TracedRun finish_traced(const StartedRun& started) {
 // The sweep's runs are independent: a few at a time.
 constexpr std::size_t runs_at_once = 4;
 
+// The name of the call a trace's line shows, after the process id; empty
+// for a line of strace's own (a signal, an exit).
+std::string call_name(const std::string& line) {
+    const std::size_t start = line.find_first_not_of("0123456789 ");
+    const std::size_t open = line.find('(', start);
+    if (start == std::string::npos || open == std::string::npos || line.compare(start, 3, "---") == 0 ||
+        line.compare(start, 3, "+++") == 0) {
+        return "";
+    }
+    return line.substr(start, open - start);
+}
+
 // The calls of each name in a run, from a trace of it: how many in all, and
 // how many came before the program's own first call (its look at standard
 // input, before it opens anything).
@@ -198,14 +210,12 @@ std::map<std::string, CallCounts> calls_made(const std::string& trace) {
     bool in_main = false;
     std::istringstream lines(trace);
     for (std::string line; std::getline(lines, line);) {
-        const std::size_t name_start = line.find_first_not_of("0123456789 ");
-        const std::size_t open = line.find('(', name_start);
-        if (name_start == std::string::npos || open == std::string::npos || line.compare(name_start, 3, "---") == 0 ||
-            line.compare(name_start, 3, "+++") == 0) {
+        const std::string name = call_name(line);
+        if (name.empty()) {
             continue;
         }
         in_main = in_main || line.find("fcntl(0, F_GETFD") != std::string::npos;
-        CallCounts& count = counts[line.substr(name_start, open - name_start)];
+        CallCounts& count = counts[name];
         ++count.made;
         count.before_main += in_main ? 0 : 1;
     }
@@ -255,6 +265,45 @@ std::optional<std::string> stop_line_written(const std::string& trace) {
         return "(cut) " + line;
     }
     return line.substr(std::string("qelini: ").size(), line.size() - std::string("qelini: ").size() - 1);
+}
+
+// Whether a write of all of `records` returned before the call at which the
+// stop was taken (the call just before strace shows the signal), and that
+// call is not the allocator's: after that write the program asks the system
+// for nothing before it says the file holds the new settings.
+bool records_written_before_the_stop(const std::string& trace, const std::string& records) {
+    std::vector<std::string> calls;
+    std::istringstream lines(trace);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find("--- SIGTERM") != std::string::npos) {
+            break;
+        }
+        if (!call_name(line).empty()) {
+            calls.push_back(line);
+        }
+    }
+    if (calls.empty()) {
+        return false;
+    }
+    const std::string stopped_at = call_name(calls.back());
+    for (const char* allocator : {"brk", "mmap", "munmap", "mremap", "mprotect", "madvise"}) {
+        if (stopped_at == allocator) {
+            return false;
+        }
+    }
+    calls.pop_back();
+    const std::string returned = ", " + std::to_string(records.size()) + ") = " + std::to_string(records.size());
+    for (const std::string& line : calls) {
+        const std::size_t open = line.find('(');
+        const std::size_t start = line.find('"', open);
+        const std::size_t end = line.rfind("\", ");
+        if (call_name(line) == "write" && start != std::string::npos && end != std::string::npos && end > start &&
+            line.compare(end + 1, returned.size(), returned) == 0 &&
+            unescaped(line.substr(start + 1, end - start - 1)) == records) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // The rules: what each phrase of the line claims, checked on what was found.
@@ -316,8 +365,10 @@ bool is_prefix_of(const std::optional<std::string>& part, const std::string& who
 }
 
 // `copy_begun`: the run had begun to make its copy of qel.ini (it had read
-// the file and knows what it holds) when it was stopped.
-void check_line(const Mode& mode, std::string line, const Files& start, const Files& found, bool copy_begun) {
+// the file and knows what it holds) when it was stopped;
+// `records_written_before`: the new settings were written whole before it.
+void check_line(const Mode& mode, std::string line, const Files& start, const Files& found, bool copy_begun,
+                bool records_written_before) {
     const bool last_complete = take_last_complete(line, start, found);
     const std::string unchanged = "stopped before qel.ini in {dir} was changed; it is as it was";
     const std::string copied = "stopped before qel.ini in {dir} was emptied; it is as it was, and ";
@@ -364,6 +415,7 @@ void check_line(const Mode& mode, std::string line, const Files& start, const Fi
     } else if (starts_with(line, set_writing)) {
         EXPECT_TRUE(found.settings == start.settings || is_prefix_of(found.settings, mode.records))
             << "qel.ini neither as it was nor part of the new settings";
+        EXPECT_FALSE(records_written_before) << "the new settings were written whole before the stop";
         check_where(line.substr(set_writing.size()), start, found);
     } else if (starts_with(line, set_written)) {
         EXPECT_EQ(found.settings, mode.records) << "qel.ini does not hold the new settings";
@@ -415,7 +467,8 @@ bool check_stopped_run(const Mode& mode, const StartingState& state, bool errors
     const bool copy_begun = run.trace.find("O_TMPFILE") != std::string::npos ||
                             run.trace.find(".qel.ini.old.") != std::string::npos ||
                             run.trace.find(".qel.ini.partial.") != std::string::npos;
-    check_line(mode, *line, state.files, run.files, copy_begun);
+    check_line(mode, *line, state.files, run.files, copy_begun,
+               records_written_before_the_stop(run.trace, mode.records));
     return true;
 }
 

@@ -68,6 +68,14 @@ struct RaceRow {
 class SetRaces : public testing::InTemporaryDirectory {};
 
 TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNothingIsLeftBehind) {
+    const std::string kept =
+        "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back; qelini "
+        "--diff shows what changed)\n";
+    const auto not_written = [](const std::string& reason) {
+        return "qelini: qel.ini was not written completely: " + reason +
+               "; its settings before are kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n";
+    };
+    const std::size_t second_line_end = changed_settings.find('\n', changed_settings.find('\n') + 1) + 1;
     const RaceRow rows[] = {
         {.name = "removed",
          .faults = {{.call = Call::open_file, .nth = 1, .before = [] { unlink("qel.ini"); }}},
@@ -97,6 +105,61 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
                    "settings before are kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n",
          .names_after = {"qel.ini", "qel.ini.old"},
          .settings_after = changed_settings},
+        // A file system's flush may fail a close with any error.
+        {.name = "its close failing with EPERM",
+         .faults = {{.call = Call::close, .of = Call::open_file, .error = EPERM}},
+         .status = exit_settings_failed,
+         .errors = kept + "qelini: qel.ini was not written completely: Operation not permitted; it may end in a cut "
+                          "line; its settings before are kept in qel.ini.old (mv qel.ini.old qel.ini brings them "
+                          "back)\n",
+         .names_after = {"qel.ini", "qel.ini.old"},
+         .settings_after = changed_settings},
+        // A write that fails leaves the file cut back to the last line it
+        // wrote whole.
+        {.name = "its write taking nothing",
+         .faults = {{.call = Call::write, .of = Call::open_file, .error = ENOSPC}},
+         .status = exit_settings_failed,
+         .errors = kept + not_written("No space left on device"),
+         .names_after = {"qel.ini", "qel.ini.old"},
+         .settings_after = ""},
+        // The write's error is the one told, and the cut back is done.
+        {.name = "its write taking nothing, and its close failing",
+         .faults = {{.call = Call::write, .of = Call::open_file, .error = ENOSPC},
+                    {.call = Call::close, .of = Call::open_file, .error = EIO}},
+         .status = exit_settings_failed,
+         .errors = kept + not_written("No space left on device"),
+         .names_after = {"qel.ini", "qel.ini.old"},
+         .settings_after = ""},
+        {.name = "its write cut short within the first line",
+         .faults = {{.call = Call::write, .nth = 1, .of = Call::open_file, .at_most = 5},
+                    {.call = Call::write, .nth = 2, .of = Call::open_file, .error = ENOSPC}},
+         .status = exit_settings_failed,
+         .errors = kept + not_written("No space left on device"),
+         .names_after = {"qel.ini", "qel.ini.old"},
+         .settings_after = ""},
+        {.name = "its write cut short at the end of a line",
+         .faults = {{.call = Call::write, .nth = 1, .of = Call::open_file, .at_most = second_line_end},
+                    {.call = Call::write, .nth = 2, .of = Call::open_file, .error = EFBIG}},
+         .status = exit_settings_failed,
+         .errors = kept + not_written("File too large"),
+         .names_after = {"qel.ini", "qel.ini.old"},
+         .settings_after = changed_settings.substr(0, second_line_end)},
+        {.name = "its write cut short within a later line (a seal refusing the rest)",
+         .faults = {{.call = Call::write, .nth = 1, .of = Call::open_file, .at_most = second_line_end + 4},
+                    {.call = Call::write, .nth = 2, .of = Call::open_file, .error = EPERM}},
+         .status = exit_settings_failed,
+         .errors = kept + not_written("Operation not permitted"),
+         .names_after = {"qel.ini", "qel.ini.old"},
+         .settings_after = changed_settings.substr(0, second_line_end)},
+        {.name = "its write cut short within a line, and the cut back failing",
+         .faults = {{.call = Call::write, .nth = 1, .of = Call::open_file, .at_most = second_line_end + 4},
+                    {.call = Call::write, .nth = 2, .of = Call::open_file, .error = ENOSPC},
+                    {.call = Call::truncate, .nth = 2, .error = EIO}},
+         .status = exit_settings_failed,
+         .errors = kept + not_written("No space left on device; it may end in a cut line (it could not be cut back "
+                                      "to its last whole line: Input/output error)"),
+         .names_after = {"qel.ini", "qel.ini.old"},
+         .settings_after = changed_settings.substr(0, second_line_end + 4)},
         {.name = "renamed while written",
          .faults = {{.call = Call::write, .of = Call::open_file, .after = [] { fs::rename("qel.ini", "moved.ini"); }}},
          .status = exit_settings_failed,
@@ -108,6 +171,40 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
                    "qel.ini.old qel.ini brings them back)\n",
          .names_after = {"moved.ini", "qel.ini.old"},
          .settings_after = ""},
+        {.name = "removed while written",
+         .faults = {{.call = Call::write, .of = Call::open_file, .after = [] { unlink("qel.ini"); }}},
+         .status = exit_settings_failed,
+         .errors = kept + "qelini: qel.ini was not written completely: qel.ini is no longer in {dir}: it was removed; "
+                          "the answers are lost; its settings before are kept in qel.ini.old (mv qel.ini.old qel.ini "
+                          "brings them back)\n",
+         .names_after = {"qel.ini.old"},
+         .settings_after = ""},
+        {.name = "replaced while written by a link the opening refuses",
+         .faults = {{.call = Call::write,
+                     .of = Call::open_file,
+                     .after =
+                         [] {
+                             fs::permissions(".", fs::perms::all);
+                             fs::rename("qel.ini", "moved.ini");
+                             fs::create_symlink("moved.ini", "qel.ini");
+                         }}},
+         .status = exit_settings_failed,
+         .errors = kept + "qelini: qel.ini was not written completely: qel.ini was replaced while the answers were "
+                          "written to it, and would not be written now: it is a symbolic link in a directory that "
+                          "another user can change (the current directory, writable by every user); it is not "
+                          "followed; its settings before are kept in qel.ini.old (mv qel.ini.old qel.ini brings them "
+                          "back)\n",
+         .names_after = {"moved.ini", "qel.ini", "qel.ini.old"},
+         .settings_after = changed_settings},
+        // Only the check that the name still leads to the file could not be
+        // made: the file is written and closed, and the set is done.
+        {.name = "its name not checked",
+         .faults = {{.call = Call::status_at, .of = Call::open_directory, .error = EACCES}},
+         .status = exit_complete,
+         .errors = kept + "qelini: qel.ini in {dir} was written and closed, but whether qel.ini is still in {dir} "
+                          "could not be checked: Permission denied\n",
+         .names_after = {"qel.ini", "qel.ini.old"},
+         .settings_after = changed_settings},
         // What needs no change, or cannot be changed, is answered from the
         // first reading: an opening that would fail is never tried.
         {.name = "nothing to change",
@@ -149,10 +246,13 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
             errors.replace(at, 5, fs::current_path().string());
         }
         EXPECT_EQ(memory.errors.text, errors);
-        EXPECT_EQ(names_here(), row.names_after);
+        std::vector<std::string> names = names_here();
+        std::sort(names.begin(), names.end());
+        EXPECT_EQ(names, row.names_after);
         if (fs::exists("qel.ini")) {
             EXPECT_EQ(slurp("qel.ini"), row.settings_after);
         }
+        fs::permissions(".", fs::perms::owner_all);
         for (const std::string& name : names_here()) {
             fs::remove(name);
         }
@@ -187,6 +287,12 @@ TEST_F(SetRaces, ACtrlCSaysWhatIsTrueOfTheFileThen) {
                  "earlier settings are kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)\n",
          .names_after = {"qel.ini", "qel.ini.old"},
          .settings_after = ""},
+        {.name = "once the new settings are written",
+         .at = {.call = Call::close, .of = Call::open_file},
+         .said = "qelini: stopped; qel.ini holds the new settings; the earlier settings are kept in qel.ini.old in "
+                 "{dir} (mv qel.ini.old qel.ini brings them back)\n",
+         .names_after = {"qel.ini", "qel.ini.old"},
+         .settings_after = changed_settings},
         // The stop is held while the name is tried; the name refused as
         // taken is not the run's to remove when the hold ends.
         {.name = "while the copy's first name is found taken",
