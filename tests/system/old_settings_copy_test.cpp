@@ -152,10 +152,18 @@ protected:
 struct CopyRow {
     const char* name;
     std::vector<Fault> plan;
-    const char* reason;                 // the refusal's reason; empty: kept
-    bool planted = false;               // another's file under the run's first name
+    const char* reason;  // the refusal's reason; empty: kept
+    // Another's files under the run's own names, from the name of this
+    // attempt to the one before that attempt.
+    unsigned planted_from = 0;
+    unsigned planted_to = 0;
     bool unnamed_while_written = true;  // nothing new named while it is written
 };
+
+// The names a run tries for its copy are the ones the next run takes for the
+// copies of killed runs: .0 to .99 (a killed run's .100 is left alone, as the
+// tests of the stale copies in tests/robustness/old_settings_test.cpp show).
+constexpr unsigned names_of_a_run = 100;
 
 TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
     const CopyRow rows[] = {
@@ -170,11 +178,26 @@ TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
         {.name = "the run's first name taken by another: linked under the next",
          .plan = {},
          .reason = "",
-         .planted = true},
+         .planted_to = 1},
         {.name = "the run's first name taken by another: created under the next",
          .plan = {no_unnamed_files},
          .reason = "",
-         .planted = true,
+         .planted_to = 1,
+         .unnamed_while_written = false},
+        {.name = "every name but the first taken: linked under the first",
+         .plan = {},
+         .reason = "",
+         .planted_from = 1,
+         .planted_to = names_of_a_run},
+        {.name = "every name but the last taken: linked under the last",
+         .plan = {},
+         .reason = "",
+         .planted_to = names_of_a_run - 1},
+        {.name = "every name of the run's taken", .plan = {}, .reason = "File exists", .planted_to = names_of_a_run},
+        {.name = "every name of the run's taken, named",
+         .plan = {no_unnamed_files},
+         .reason = "File exists",
+         .planted_to = names_of_a_run,
          .unnamed_while_written = false},
         {.name = "no name can be created",
          .plan = {no_unnamed_files, {.call = Call::create, .error = EPERM}},
@@ -216,8 +239,8 @@ TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
         SCOPED_TRACE(row.name);
         leave();
         enter();
-        if (row.planted) {
-            put(own_name(0), another_s);
+        for (unsigned attempt = row.planted_from; attempt < row.planted_to; ++attempt) {
+            put(own_name(attempt), another_s);
         }
         const std::string before = listing();
         const KeptSettings kept = keep(with_first_write(row.plan));
@@ -245,8 +268,8 @@ TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
             EXPECT_GE(writes_, 1) << "the copy was written";
             EXPECT_EQ(listed_while_writing, before) << "a copy being written has no name";
         }
-        if (row.planted) {
-            EXPECT_EQ(slurp(own_name(0)), another_s) << "another's file was written over";
+        for (unsigned attempt = row.planted_from; attempt < row.planted_to; ++attempt) {
+            EXPECT_EQ(slurp(own_name(attempt)), another_s) << "another's file was written over";
         }
     }
 }
