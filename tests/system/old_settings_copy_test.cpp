@@ -359,6 +359,12 @@ TEST_F(OldSettingsCopy, AnOldFileThatCannotBeReadIsLeftAsItWas) {
          "what it holds cannot be read to be kept "
          "(Input/output error)" +
              ways_on},
+        {"a read fails without saying why",
+         {{.call = Call::pread, .nth = 1, .error = testing::errno_untouched}},
+         "what it holds cannot be read to be kept (Input/output error)" + ways_on},
+        {"it cannot be looked at once it is open for reading",
+         {{.call = Call::status, .of = Call::open_for_reading, .error = EIO}},
+         "what it holds cannot be read to be kept (Input/output error)" + ways_on},
         {"it grows while it is read",
          {{.call = Call::pread, .nth = 1, .before = grow_past_the_limit}},
          "it grew past 1048576 bytes while it was being kept, more than any settings file" + ways_on},
@@ -398,6 +404,53 @@ TEST_F(OldSettingsCopy, AReadThatFailsSaysWhy) {
     std::size_t got = 99;
     EXPECT_EQ(os::read_at(directory, bytes, sizeof bytes, 0, got), EISDIR);
     close(directory);
+}
+
+// The listing of a directory: its names, never "." and "..", and the
+// descriptor it reads through closed again.
+TEST_F(OldSettingsCopy, TheNamesInADirectoryAreListedAndItsDescriptorClosed) {
+    put(".hidden", "x");
+    const os::Directory here{os::UniqueDescriptor(open(".", O_PATH | O_DIRECTORY))};
+    ASSERT_TRUE(here.descriptor);
+    const int free_before = open("/dev/null", O_RDONLY);
+    ASSERT_GE(free_before, 0);
+    close(free_before);
+    std::vector<std::string> names;
+    ASSERT_EQ(os::names_in(here, names), 0);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+              (std::set<std::string>{".hidden", "qel.ini", "qel.ini.old"}));
+    EXPECT_EQ(names.size(), 3U);
+    const int free_after = open("/dev/null", O_RDONLY);
+    close(free_after);
+    EXPECT_EQ(free_after, free_before) << "the listing left a descriptor open";
+}
+
+// A process of another account, which the run may not signal, is alive: its
+// copies are not a killed run's.
+TEST_F(OldSettingsCopy, AProcessOfAnotherAccountIsAlive) {
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+             setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)) {
+            _exit(100);
+        }
+        if (kill(1, 0) == 0 || errno != EPERM) {
+            _exit(101);  // process 1 is this account's own
+        }
+        errno = 0;
+        _exit(os::process_gone(1) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 101) {
+        GTEST_SKIP() << "process 1 belongs to the account the tests run as";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // An account without the power to link any open file (not the account that
