@@ -760,6 +760,72 @@ TEST_F(SettingsFileCreation, ACreatedFileWithNoDescriptorLeftLeavesWhatIsAtTheNa
     EXPECT_TRUE(S_ISLNK(left.st_mode));
 }
 
+// The file the run creates gets descriptor 0 (standard input was closed);
+// it is moved above the standard ones.
+void created_on_input() { close(0); }
+
+// A run stopped once the opening is over says the line true by then: the
+// opening's own line once it has created the file, its line for an
+// unchanged directory once it has removed that file again, and the line set
+// before it when it created nothing.
+TEST_F(SettingsFileCreation, AStopAfterTheOpeningSaysWhatItDidToTheDirectory) {
+    const struct {
+        const char* name;
+        const char* before;  // qel.ini's bytes before the run; nullptr: none
+        std::vector<Fault> plan;
+        const char* line;
+        bool left;  // qel.ini is there afterwards
+    } rows[] = {
+        {"an old file opened", old_settings, {}, "qelini: before\n", true},
+        {"a file created", nullptr, {}, "qelini: created\n", true},
+        {"a file created on descriptor 0",
+         nullptr,
+         {{.call = Call::create, .nth = 1, .before = created_on_input}},
+         "qelini: created\n",
+         true},
+        {"a file created on descriptor 0 with no descriptor left above it, and removed",
+         nullptr,
+         {{.call = Call::create, .nth = 1, .before = created_on_input_with_no_descriptor_left}},
+         "qelini: unchanged\n",
+         false},
+    };
+    int number = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path here = directory() / ("stop-" + std::to_string(++number));
+        fs::create_directory(here);
+        fs::current_path(here);
+        if (row.before != nullptr) {
+            testing::put("qel.ini", row.before);
+        }
+        const pid_t run = fork();
+        if (run == 0) {
+            const int errors = open("stderr", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (errors < 0 || dup2(errors, 2) < 0) {
+                _exit(126);
+            }
+            close(errors);
+            std::signal(SIGTERM, SIG_DFL);
+            os::prepare_signals();
+            os::set_stop_line("qelini: before\n");
+            {
+                const FaultPlan plan(row.plan);
+                const os::OpenedSettingsFile opened =
+                    os::open_settings_file("qel.ini", nullptr, {"qelini: created\n", "qelini: unchanged\n"});
+            }
+            raise(SIGTERM);
+            _exit(0);  // not reached: the handler ends the run by the signal
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(run, &status, 0), run);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        EXPECT_EQ(slurp("stderr"), row.line);
+        EXPECT_EQ(fs::exists("qel.ini"), row.left);
+        fs::current_path(directory());
+    }
+}
+
 // Descriptor 3 is no standard stream: a file open there too is written.
 TEST_F(SettingsFileCreation, AFileAlsoOpenOnDescriptorThreeIsWritten) {
     plant_old_settings();
@@ -835,18 +901,20 @@ TEST_F(SettingsFileCreation, ADeviceIsNotLookedForAtTheClose) {
 namespace qelini {
 namespace {
 
-// The opened file is emptied only once it is kept; a failure to empty it is
-// its errno, and the bytes stay.
+// The opened file is emptied only once it is kept, however few bytes it
+// holds; a failure to empty it is its errno, and the bytes stay.
 TEST_F(SettingsFileCreation, TheOpenedFileIsEmptiedThroughItsCalls) {
-    for (const int error : {0, EIO}) {
-        SCOPED_TRACE(error);
-        plant_old_settings();
-        const FaultPlan plan({{.call = Call::truncate, .nth = 1, .error = error}});
-        const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini");
-        ASSERT_TRUE(opened.file);
-        EXPECT_EQ(slurp("qel.ini"), old_settings) << "emptied before it was asked to be";
-        EXPECT_EQ(os::empty_settings_file(opened), error);
-        EXPECT_EQ(slurp("qel.ini"), error == 0 ? "" : old_settings);
+    for (const char* before : {old_settings, "#"}) {
+        for (const int error : {0, EIO}) {
+            SCOPED_TRACE(std::string(before) + " " + std::to_string(error));
+            testing::put("qel.ini", before);
+            const FaultPlan plan({{.call = Call::truncate, .nth = 1, .error = error}});
+            const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini");
+            ASSERT_TRUE(opened.file);
+            EXPECT_EQ(slurp("qel.ini"), before) << "emptied before it was asked to be";
+            EXPECT_EQ(os::empty_settings_file(opened), error);
+            EXPECT_EQ(slurp("qel.ini"), error == 0 ? "" : before);
+        }
     }
 }
 
