@@ -788,6 +788,16 @@ TEST_F(SettingsFileCreation, AStopAfterTheOpeningSaysWhatItDidToTheDirectory) {
          {{.call = Call::create, .nth = 1, .before = created_on_input_with_no_descriptor_left}},
          "qelini: unchanged\n",
          false},
+        {"a file created, refused and removed",
+         nullptr,
+         {{.call = Call::lock, .nth = 1, .error = EIO}},
+         "qelini: unchanged\n",
+         false},
+        {"a file created and refused that cannot be removed",
+         nullptr,
+         {{.call = Call::lock, .nth = 1, .error = EIO}, {.call = Call::unlink, .nth = 1, .error = EIO}},
+         "qelini: created\n",
+         true},
     };
     int number = 0;
     for (const auto& row : rows) {
@@ -824,6 +834,29 @@ TEST_F(SettingsFileCreation, AStopAfterTheOpeningSaysWhatItDidToTheDirectory) {
         EXPECT_EQ(fs::exists("qel.ini"), row.left);
         fs::current_path(directory());
     }
+}
+
+// The removal of a refused file ignores the lease-break signal while it
+// holds its lease, and then hands it back to the handler it had.
+int lease_breaks = 0;
+void lease_break_counted(int) { ++lease_breaks; }
+
+TEST_F(SettingsFileCreation, ARefusedFileRemovedLeavesTheLeaseBreakSignalAsItWas) {
+    struct sigaction counted {};
+    struct sigaction previous {};
+    counted.sa_handler = lease_break_counted;
+    ASSERT_EQ(sigaction(SIGIO, &counted, &previous), 0);
+    {
+        const FaultPlan plan({{.call = Call::lock, .nth = 1, .error = EIO}});
+        const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini");
+        EXPECT_TRUE(plan.every_fault_reached());
+        EXPECT_EQ(opened.problem.kind, Kind::lock_failed);
+    }
+    EXPECT_FALSE(fs::exists("qel.ini")) << "the file the run created was left";
+    lease_breaks = 0;
+    raise(SIGIO);
+    sigaction(SIGIO, &previous, nullptr);
+    EXPECT_EQ(lease_breaks, 1);
 }
 
 // Descriptor 3 is no standard stream: a file open there too is written.
