@@ -121,6 +121,24 @@ TEST_F(ReadingBack, AFileThatChangedSizeSinceItsStatusIsReadToItsEnd) {
     }
 }
 
+// A file that grew far past the limit since its status is read no further
+// than the limit and one byte, whatever size the status gave: a byte past
+// those would fail the reading.
+TEST_F(ReadingBack, AFileThatGrewFarPastTheLimitIsReadOnlyToTheLimitAndAByte) {
+    const std::string grown_name = file_of(8 * limit);
+    for (std::size_t status_size = 0; status_size <= limit; ++status_size) {
+        SCOPED_TRACE(status_size);
+        const os::UniqueDescriptor grown(open(grown_name.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(grown);
+        const FaultPlan plan({{.call = Call::pread, .at_byte = limit + 1, .error = EIO}});
+        const os::ReadOutcome over = os::read_file_text(grown.get(), limit, status_size);
+        EXPECT_FALSE(over.read);
+        EXPECT_EQ(static_cast<int>(over.problem.kind), static_cast<int>(Kind::too_large))
+            << "error " << over.problem.error;
+        EXPECT_EQ(over.bytes, "");
+    }
+}
+
 // A file of the size its status gave asks for that size and one byte, and
 // is read in that call and the one that finds its end.
 TEST_F(ReadingBack, AFileOfTheSizeItsStatusGaveIsReadInOneCallAndItsEnd) {
