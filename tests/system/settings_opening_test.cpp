@@ -951,6 +951,45 @@ TEST_F(SettingsFileCreation, TheOpenedFileIsEmptiedThroughItsCalls) {
     }
 }
 
+// The cut to the run's bytes makes a longer file that long; a file no longer
+// than that is left as it is, never grown, and met by no cut that could
+// fail; the check at the close cuts the same way.
+TEST_F(SettingsFileCreation, ACutShortensALongerFileOnly) {
+    const struct {
+        const char* name;
+        unsigned long long size;
+        int error;   // of the cut, when one is made
+        int result;  // the cut's: 0, or its errno
+        const char* left;
+    } rows[] = {
+        {"a longer file is cut", 5, 0, 0, "gamem"},
+        {"a longer file whose cut fails is left", 5, EIO, EIO, old_settings},
+        {"a file of that size is left", 11, EIO, 0, old_settings},
+        {"a shorter file is left, not grown", 100, EIO, 0, old_settings},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool at_the_close : {false, true}) {
+            SCOPED_TRACE(at_the_close ? "at the close" : "cut");
+            plant_old_settings();
+            const os::UniqueDescriptor file(open("qel.ini", O_WRONLY | O_CLOEXEC));
+            ASSERT_TRUE(file);
+            os::SettingsName held;
+            held.directory.descriptor = os::UniqueDescriptor(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            held.name = "qel.ini";
+            const FaultPlan plan({{.call = Call::truncate, .error = row.error}});
+            if (at_the_close) {
+                const os::FileProblem found = os::check_still_named(file.get(), held, row.size);
+                EXPECT_EQ(found.kind, row.result != 0 ? Kind::not_cut : Kind::none);
+                EXPECT_EQ(found.error, row.result);
+            } else {
+                EXPECT_EQ(os::cut_settings_file(file.get(), row.size), row.result);
+            }
+            EXPECT_EQ(slurp("qel.ini"), row.left);
+        }
+    }
+}
+
 // The check at the close, through its calls: the file's status, the cut to
 // the run's bytes, the name's status in the held directory, and for a link
 // the walk again. A check that cannot be made is a note on a file closed.
