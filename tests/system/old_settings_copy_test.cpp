@@ -284,6 +284,20 @@ TEST_F(OldSettingsCopy, ADirectoryThatCannotBeSyncedIsANote) {
     }
 }
 
+// The run's first name taken by another: the unnamed copy is linked under
+// the next name; no copy is made again under a name (which here could not
+// be created).
+TEST_F(OldSettingsCopy, ATakenNameIsPassedByTheLinkNotByACopyMadeAgain) {
+    leave();
+    enter();
+    put(own_name(0), another_s);
+    const KeptSettings kept = keep({{.call = Call::create, .error = EIO}});
+    EXPECT_EQ(kept.refusal, "");
+    EXPECT_EQ(kept.notes, std::vector<std::string>{kept_note});
+    EXPECT_EQ(slurp("qel.ini.old"), complete);
+    EXPECT_EQ(slurp(own_name(0)), another_s);
+}
+
 // The temporary copy a killed run left: removed before the copy is made,
 // with a note first; a listing or a removal that fails leaves it, says
 // nothing, and the copy is made all the same. A run that holds no lock (a
