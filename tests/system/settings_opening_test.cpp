@@ -878,6 +878,63 @@ TEST_F(SettingsFileCreation, AFileAlsoOpenOnDescriptorThreeIsWritten) {
     EXPECT_TRUE(opened.sink);
 }
 
+// Who holds the file, told by the locks on the run mark's byte: a run's mark
+// is that byte alone, with the byte below it free; a lock that starts at
+// the mark and goes on to the end of the file is another program's, as is
+// one that reaches the mark from below; a lock beside the mark of another
+// file description counts only below it. A record lock alone, on any byte
+// the run's lock over the file takes, up to the byte two below the mark,
+// refuses the run as another program's.
+TEST_F(SettingsFileCreation, TheHolderIsToldByTheRunMarkAlone) {
+    constexpr off_t mark = std::numeric_limits<off_t>::max() - 1;
+    const struct {
+        const char* name;
+        off_t start;
+        off_t length;  // 0: to the end of the file
+        const char* refusal;
+        off_t beside = 0;     // a byte another description locks besides; 0: none
+        bool flocked = true;  // the holder holds the flock too
+    } rows[] = {
+        {"the mark's byte alone: a run", mark, 1, "another run is writing it at this moment"},
+        {"from the mark to the end", mark, 0, "a lock is held on it by another process"},
+        {"from below the mark to the end", mark - 1, 0, "a lock is held on it by another process"},
+        {"the mark's byte, and the byte below by another", mark, 1, "a lock is held on it by another process",
+         mark - 1},
+        {"the mark's byte, and the byte above by another", mark, 1, "another run is writing it at this moment",
+         mark + 1},
+        {"a record lock alone, on the last byte the run's lock over the file takes", mark - 2, 1,
+         "a lock is held on it by another process", 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        plant_old_settings();
+        const os::UniqueDescriptor holder(open("qel.ini", O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(holder);
+        struct flock held {};
+        held.l_type = F_RDLCK;
+        held.l_whence = SEEK_SET;
+        held.l_start = row.start;
+        held.l_len = row.length;
+        if (row.flocked) {
+            ASSERT_EQ(flock(holder.get(), LOCK_EX | LOCK_NB), 0);
+        }
+        // The lock beside is taken first, so that it is the first the system meets.
+        const os::UniqueDescriptor other(open("qel.ini", O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(other);
+        if (row.beside != 0) {
+            struct flock beside = held;
+            beside.l_start = row.beside;
+            beside.l_len = 1;
+            ASSERT_EQ(fcntl(other.get(), F_OFD_SETLK, &beside), 0);
+        }
+        ASSERT_EQ(fcntl(holder.get(), F_OFD_SETLK, &held), 0);
+        const SettingsDestination opened = create_settings_file();
+        EXPECT_FALSE(opened.sink);
+        EXPECT_EQ(opened.refusal, row.refusal);
+        EXPECT_EQ(slurp("qel.ini"), old_settings);
+    }
+}
+
 // However few bytes the old file holds, it is emptied before the new ones.
 // The run's lock over the file outlives the copy's reading descriptor, which
 // is closed (a classic record lock would go with any close of the file), and
