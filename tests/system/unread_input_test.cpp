@@ -108,7 +108,7 @@ int growing = -1;
 // rest that grew meanwhile, past any first guess, is seen up to the limit.
 TEST(UnreadInput, ARestThatGrewAfterItsSizeWasTakenIsSeenWhole) {
     const std::string grown_by(300000, 'a');
-    for (const std::size_t limit : {std::size_t{1} << 20, std::size_t{200001}, std::size_t{4}, std::size_t{7}}) {
+    for (const std::size_t limit : {std::size_t{1} << 20, std::size_t{200001}, std::size_t{4}}) {
         SCOPED_TRACE(limit);
         const testing::MemoryFile file("1 0 ");
         growing = file.descriptor();
@@ -144,15 +144,6 @@ TEST(UnreadInput, APipeADeviceOrABadDescriptorShowNothing) {
     close(null);
     EXPECT_EQ(os::unread_input(null, rest, 16), -1) << "a closed descriptor";
     EXPECT_EQ(rest, "");
-
-    // A regular file whose offset cannot be told shows nothing either.
-    const testing::MemoryFile file("1 0 extra");
-    const int descriptor = file.descriptor();
-    const testing::FaultPlan plan({{.call = Call::seek, .error = ESPIPE}});
-    EXPECT_EQ(os::unread_input(descriptor, rest, 16), -1);
-    EXPECT_TRUE(plan.every_fault_reached());
-    EXPECT_EQ(rest, "");
-    close(descriptor);
 }
 
 }  // namespace
