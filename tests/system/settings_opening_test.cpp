@@ -837,26 +837,55 @@ TEST_F(SettingsFileCreation, AStopAfterTheOpeningSaysWhatItDidToTheDirectory) {
 }
 
 // The removal of a refused file ignores the lease-break signal while it
-// holds its lease, and then hands it back to the handler it had.
+// holds its lease, lets the lease go, and then hands the signal back to the
+// handler it had: an open by another process afterwards breaks no lease.
 int lease_breaks = 0;
 void lease_break_counted(int) { ++lease_breaks; }
+void opened_by_another_process() {
+    const pid_t other = fork();
+    if (other == 0) {
+        const int file = open("qel.ini", O_RDONLY | O_NONBLOCK);
+        _exit(file >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(other, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "the other process could not open the file";
+    }
+}
 
 TEST_F(SettingsFileCreation, ARefusedFileRemovedLeavesTheLeaseBreakSignalAsItWas) {
-    struct sigaction counted {};
-    struct sigaction previous {};
-    counted.sa_handler = lease_break_counted;
-    ASSERT_EQ(sigaction(SIGIO, &counted, &previous), 0);
-    {
-        const FaultPlan plan({{.call = Call::lock, .nth = 1, .error = EIO}});
-        const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini");
-        EXPECT_TRUE(plan.every_fault_reached());
-        EXPECT_EQ(opened.problem.kind, Kind::lock_failed);
+    const struct {
+        const char* name;
+        std::vector<Fault> plan;
+        bool left;
+    } rows[] = {
+        {"removed", {{.call = Call::lock, .nth = 1, .error = EIO}}, false},
+        {"kept, as another run wrote it, and opened by another process as the handler comes back",
+         {{.call = Call::lock, .nth = 1, .error = EIO, .before = another_run_wrote},
+          {.call = Call::signal_action, .nth = 2, .after = opened_by_another_process}},
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove("qel.ini");
+        struct sigaction counted {};
+        struct sigaction previous {};
+        counted.sa_handler = lease_break_counted;
+        ASSERT_EQ(sigaction(SIGIO, &counted, &previous), 0);
+        lease_breaks = 0;
+        {
+            const FaultPlan plan(row.plan);
+            const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini");
+            EXPECT_TRUE(plan.every_fault_reached());
+            EXPECT_EQ(opened.problem.kind, Kind::lock_failed);
+        }
+        EXPECT_EQ(lease_breaks, 0) << "a lease was still held once the handler was back";
+        EXPECT_EQ(fs::exists("qel.ini"), row.left);
+        raise(SIGIO);
+        sigaction(SIGIO, &previous, nullptr);
+        EXPECT_EQ(lease_breaks, 1) << "the handler was not handed back";
     }
-    EXPECT_FALSE(fs::exists("qel.ini")) << "the file the run created was left";
-    lease_breaks = 0;
-    raise(SIGIO);
-    sigaction(SIGIO, &previous, nullptr);
-    EXPECT_EQ(lease_breaks, 1);
 }
 
 // Descriptor 3 is no standard stream: a file open there too is written.
