@@ -1124,6 +1124,17 @@ TEST_F(SettingsFileCreation, TheCloseLooksForTheFileThroughItsCalls) {
                    "could not be checked: cannot open the current directory: the program may not open another file "
                    "(Too many open files)",
          .link = true},
+        {.name = "a link followed again whose target cannot be looked at: a note",
+         .plan = {{.call = Call::status_at, .nth = 2, .error = EIO}},
+         .closed = true,
+         .reason = "qel.ini in {dir} was written and closed, but whether the symbolic link qel.ini still leads to it "
+                   "could not be checked: Input/output error",
+         .link = true},
+        {.name = "a link followed again whose target is gone",
+         .plan = {{.call = Call::status_at, .nth = 2, .error = ENOENT}},
+         .closed = false,
+         .reason = "qel.ini now leads to another file than the one the answers were written to",
+         .link = true},
     };
     const std::string shown = directory().string();
     for (const auto& row : rows) {
