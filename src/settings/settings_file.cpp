@@ -139,11 +139,7 @@ int empty(const os::OpenedSettingsFile& opened, const std::string& whereabouts) 
         return os::empty_settings_file(opened);
     }
     os::set_stop_line("qelini: stopped; qel.ini may already be empty; " + whereabouts + "\n");
-    const int error = os::empty_settings_file(opened);
-    if (error == 0) {
-        os::set_stop_line(written_stop_line(whereabouts));
-    }
-    return error;
+    return os::empty_settings_file(opened);
 }
 
 }  // namespace

@@ -117,7 +117,7 @@ FileProblem PathWalk::follow_link(const UniqueDescriptor& link, const struct sta
     std::string target(PATH_MAX, '\0');
     const long length = calls().readlinkat(link.get(), "", target.data(), target.size());
     if (length <= 0) {
-        FileProblem found = problem(length < 0 ? Kind::link_unreadable : Kind::link_empty, errno);
+        FileProblem found = length < 0 ? problem(Kind::link_unreadable, errno) : problem(Kind::link_empty);
         found.path = shown;
         return found;
     }

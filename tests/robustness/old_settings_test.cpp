@@ -363,6 +363,9 @@ TEST(OldSettings, OnlyAReadableCompleteQelIniOldIsNamedAsTheLastCompleteSettings
         {"a directory", "mkdir qel.ini.old", false},
         {"cut in its last line", "head -c -1 complete > qel.ini.old", false},
         {"what a broken-off run left", "head -n 3 complete > qel.ini.old", false},
+        {"complete settings in a file of the size limit", "cp complete qel.ini.old; truncate -s 1M qel.ini.old", true},
+        {"complete settings in a file one byte past the size limit",
+         "cp complete qel.ini.old; truncate -s 1048577 qel.ini.old", false},
         {"complete settings in a file past the size limit", "cp complete qel.ini.old; truncate -s 2M qel.ini.old",
          false},
         {"none", "", false},
@@ -425,6 +428,8 @@ pid_t a_gone_process() {
 TEST(OldSettings, TheTemporaryCopiesOfKilledRunsAreRemovedByTheNextRun) {
     const std::string gone = std::to_string(a_gone_process());
     const std::string alive = std::to_string(getpid());
+    // A number no process can have, though the process its low bits name is gone.
+    const std::string beyond = std::to_string((1UL << 32) + std::stoul(gone));
     const testing::TemporaryDirectory outside("qelini-stale-target");
     const fs::path target = outside / "target";
     put(target, "precious\n");
@@ -438,6 +443,7 @@ TEST(OldSettings, TheTemporaryCopiesOfKilledRunsAreRemovedByTheNextRun) {
         {".qel.ini.partial." + gone + ".7", Planted::file, true},
         {".qel.ini.old." + alive + ".0", Planted::file, false},
         {".qel.ini.old.0" + gone + ".0", Planted::file, false},
+        {".qel.ini.old." + beyond + ".0", Planted::file, false},
         {".qel.ini.old." + gone + ".00", Planted::file, false},
         {".qel.ini.old." + gone + ".100", Planted::file, false},
         {".qel.ini.old." + gone + ".1.x", Planted::file, false},

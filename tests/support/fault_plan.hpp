@@ -89,7 +89,7 @@ struct Fault {
     Call of = Call::any;                        // only for a descriptor that this kind of open made
     bool (*only_if)(int descriptor) = nullptr;  // only when this says so of the descriptor
     int error = 0;                              // fails with this errno; 0: the call is made
-    std::size_t at_most = no_byte;              // reads and writes: at most this many bytes (0: none)
+    std::size_t at_most = no_byte;              // reads, writes, link reads: at most this many bytes (0: none)
     mode_t kind = 0;                            // a status: reports this kind of file
     void (*before)() = nullptr;                 // done just before the call
     void (*after)() = nullptr;                  // done just after it
@@ -439,7 +439,8 @@ inline const os::SystemCalls& FaultPlan::planned_table() {
             },
         .readlinkat =
             [](int at, const char* name, char* target, std::size_t size) {
-                return made_unless_failed<Call::read_link>(at, os::real::readlinkat, at, name, target, size);
+                return transfer(Call::read_link, at, size, no_byte,
+                                [&](std::size_t taken) { return os::real::readlinkat(at, name, target, taken); });
             },
         .read = plan_detail::read,
         .pread = plan_detail::pread,

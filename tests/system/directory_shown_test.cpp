@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "fault_plan.hpp"
+#include "system/current_directory.hpp"
 #include "temporary_directory.hpp"
 
 namespace qelini {
@@ -71,6 +72,19 @@ TEST(DirectoryShown, ThePathAsTheSystemGivesIt) {
         const testing::FaultPlan plan({{.call = Call::current_directory, .error = EACCES}});
         EXPECT_EQ(current_directory_shown(), "the current directory");
     });
+    // Underneath, the failure's errno; one without an errno is still a failure.
+    const struct {
+        int error;
+        int returned;
+    } failures[] = {{EACCES, EACCES}, {ENOENT, ENOENT}, {testing::errno_untouched, EIO}};
+    for (const auto& row : failures) {
+        in_directory_named("game", [&row](const fs::path&) {
+            const testing::FaultPlan plan({{.call = Call::current_directory, .error = row.error}});
+            std::string path = "before";
+            errno = 0;
+            EXPECT_EQ(os::current_directory(path), row.returned) << row.error;
+        });
+    }
 }
 
 }  // namespace

@@ -1,12 +1,16 @@
 // The read, write and close calls under every way they can fail or be put
 // off, through the whole dialogue: each row names what the system does and
 // states what the admin gets (status, message, bytes in the file).
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -22,6 +26,7 @@
 #include "sample_answers.hpp"
 #include "settings/settings_file.hpp"
 #include "system/byte_streams.hpp"
+#include "system/descriptors.hpp"
 
 namespace qelini {
 namespace {
@@ -521,11 +526,103 @@ TEST(IoSeam, AFailedStandardInputStaysEnded) {
             std::string later;
             EXPECT_EQ(input.read(bytes, sizeof bytes, later), 0U);
             EXPECT_EQ(plan.made(Call::read), 2) << "the input was read after its failure";
-            EXPECT_LT(input.peek_rest(rest, 16), 0) << "the rest of a failed input is unknown";
+            EXPECT_EQ(input.peek_rest(rest, 16), -1) << "the rest of a failed input is unknown";
             EXPECT_EQ(plan.made(Call::pread), looks);
         }
     }
     ::close(descriptor);
+    std::string rest;
+    EXPECT_EQ(ClosedSource().peek_rest(rest, 16), -1) << "a standard input closed at the start has no rest to see";
+    EXPECT_EQ(rest, "");
+}
+
+// Writes to a non-blocking pipe a while after the read has begun to wait.
+int written_later = -1;
+std::thread writer;
+void write_later() {
+    writer = std::thread([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_EQ(::write(written_later, "1 1000", 6), 6);
+    });
+}
+
+// One read as its header states it: the bytes, or -1 and the errno, however
+// the read is put off; a descriptor that is not ready is waited for in one
+// wait, not polled over and over. A device that fails a read with EIO is
+// hung up only when it polls as hung up, not when it has an error.
+TEST(IoSeam, OneReadGivesTheBytesOrMinusOneAndWhy) {
+    enum class Source {
+        file,
+        empty_pipe,       // non-blocking, written to later or never
+        unread_pipe_end,  // the writing end of a pipe nobody reads: it polls as an error
+    };
+    const Fault a_device{.call = Call::status, .kind = S_IFCHR};
+    const struct {
+        const char* name;
+        Source source;
+        std::vector<Fault> plan;
+        long got;
+        int error;
+        int waits;  // the polls made
+    } rows[] = {
+        {"a file read", Source::file, {}, 8, 0, 0},
+        {"a file whose read fails", Source::file, {{.call = Call::read, .nth = 1, .error = EIO}}, -1, EIO, 0},
+        {"a pipe written to later",
+         Source::empty_pipe,
+         {{.call = Call::poll, .nth = 1, .before = write_later}},
+         6,
+         0,
+         1},
+        {"a pipe whose wait fails",
+         Source::empty_pipe,
+         {{.call = Call::poll, .nth = 1, .error = ENOMEM}},
+         -1,
+         ENOMEM,
+         1},
+        {"a device with an error that fails with EIO",
+         Source::unread_pipe_end,
+         {{.call = Call::read, .nth = 1, .error = EIO}, a_device},
+         -1,
+         EIO,
+         1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const MemoryFile typed("1 1000 3");
+        int ends[2] = {-1, -1};
+        if (row.source != Source::file) {
+            ASSERT_EQ(pipe2(ends, O_NONBLOCK), 0);
+        }
+        if (row.source == Source::unread_pipe_end) {
+            ::close(ends[0]);
+            ends[0] = ends[1];
+            ends[1] = -1;
+        }
+        const int descriptor = row.source == Source::file ? typed.descriptor() : ends[0];
+        written_later = ends[1];
+        char bytes[16];
+        int error = 0;
+        long got = 0;
+        int waits = 0;
+        {
+            const FaultPlan plan(row.plan);
+            got = os::read_some(descriptor, bytes, sizeof bytes, error);
+            waits = plan.made(Call::poll);
+            EXPECT_TRUE(plan.every_fault_reached()) << "a fault of the row met no call";
+        }
+        if (writer.joinable()) {
+            writer.join();
+        }
+        EXPECT_EQ(got, row.got);
+        if (got < 0) {
+            EXPECT_EQ(error, row.error);
+        }
+        EXPECT_EQ(waits, row.waits);
+        if (ends[1] >= 0) {
+            ::close(ends[1]);
+        }
+        ::close(descriptor);
+    }
 }
 
 }  // namespace

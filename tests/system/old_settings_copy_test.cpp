@@ -156,10 +156,18 @@ protected:
 struct CopyRow {
     const char* name;
     std::vector<Fault> plan;
-    const char* reason;                 // the refusal's reason; empty: kept
-    bool planted = false;               // another's file under the run's first name
+    const char* reason;  // the refusal's reason; empty: kept
+    // Another's files under the run's own names, from the name of this
+    // attempt to the one before that attempt.
+    unsigned planted_from = 0;
+    unsigned planted_to = 0;
     bool unnamed_while_written = true;  // nothing new named while it is written
 };
+
+// The names a run tries for its copy are the ones the next run takes for the
+// copies of killed runs: .0 to .99 (a killed run's .100 is left alone, as the
+// tests of the stale copies in tests/robustness/old_settings_test.cpp show).
+constexpr unsigned names_of_a_run = 100;
 
 TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
     const CopyRow rows[] = {
@@ -174,11 +182,26 @@ TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
         {.name = "the run's first name taken by another: linked under the next",
          .plan = {},
          .reason = "",
-         .planted = true},
+         .planted_to = 1},
         {.name = "the run's first name taken by another: created under the next",
          .plan = {no_unnamed_files},
          .reason = "",
-         .planted = true,
+         .planted_to = 1,
+         .unnamed_while_written = false},
+        {.name = "every name but the first taken: linked under the first",
+         .plan = {},
+         .reason = "",
+         .planted_from = 1,
+         .planted_to = names_of_a_run},
+        {.name = "every name but the last taken: linked under the last",
+         .plan = {},
+         .reason = "",
+         .planted_to = names_of_a_run - 1},
+        {.name = "every name of the run's taken", .plan = {}, .reason = "File exists", .planted_to = names_of_a_run},
+        {.name = "every name of the run's taken, named",
+         .plan = {no_unnamed_files},
+         .reason = "File exists",
+         .planted_to = names_of_a_run,
          .unnamed_while_written = false},
         {.name = "no name can be created",
          .plan = {no_unnamed_files, {.call = Call::create, .error = EPERM}},
@@ -220,8 +243,8 @@ TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
         SCOPED_TRACE(row.name);
         leave();
         enter();
-        if (row.planted) {
-            put(own_name(0), another_s);
+        for (unsigned attempt = row.planted_from; attempt < row.planted_to; ++attempt) {
+            put(own_name(attempt), another_s);
         }
         const std::string before = listing();
         const KeptSettings kept = keep(with_first_write(row.plan));
@@ -249,8 +272,8 @@ TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
             EXPECT_GE(writes_, 1) << "the copy was written";
             EXPECT_EQ(listed_while_writing, before) << "a copy being written has no name";
         }
-        if (row.planted) {
-            EXPECT_EQ(slurp(own_name(0)), another_s) << "another's file was written over";
+        for (unsigned attempt = row.planted_from; attempt < row.planted_to; ++attempt) {
+            EXPECT_EQ(slurp(own_name(attempt)), another_s) << "another's file was written over";
         }
     }
 }
@@ -358,6 +381,12 @@ TEST_F(OldSettingsCopy, AnOldFileThatCannotBeReadIsLeftAsItWas) {
          "what it holds cannot be read to be kept "
          "(Input/output error)" +
              ways_on},
+        {"a read fails without saying why",
+         {{.call = Call::pread, .nth = 1, .error = testing::errno_untouched}},
+         "what it holds cannot be read to be kept (Input/output error)" + ways_on},
+        {"it cannot be looked at once it is open for reading",
+         {{.call = Call::status, .of = Call::open_for_reading, .error = EIO}},
+         "what it holds cannot be read to be kept (Input/output error)" + ways_on},
         {"it grows while it is read",
          {{.call = Call::pread, .nth = 1, .before = grow_past_the_limit}},
          "it grew past 1048576 bytes while it was being kept, more than any settings file" + ways_on},
@@ -397,6 +426,53 @@ TEST_F(OldSettingsCopy, AReadThatFailsSaysWhy) {
     std::size_t got = 99;
     EXPECT_EQ(os::read_at(directory, bytes, sizeof bytes, 0, got), EISDIR);
     close(directory);
+}
+
+// The listing of a directory: its names, never "." and "..", and the
+// descriptor it reads through closed again.
+TEST_F(OldSettingsCopy, TheNamesInADirectoryAreListedAndItsDescriptorClosed) {
+    put(".hidden", "x");
+    const os::Directory here{os::UniqueDescriptor(open(".", O_PATH | O_DIRECTORY))};
+    ASSERT_TRUE(here.descriptor);
+    const int free_before = open("/dev/null", O_RDONLY);
+    ASSERT_GE(free_before, 0);
+    close(free_before);
+    std::vector<std::string> names;
+    ASSERT_EQ(os::names_in(here, names), 0);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()),
+              (std::set<std::string>{".hidden", "qel.ini", "qel.ini.old"}));
+    EXPECT_EQ(names.size(), 3U);
+    const int free_after = open("/dev/null", O_RDONLY);
+    close(free_after);
+    EXPECT_EQ(free_after, free_before) << "the listing left a descriptor open";
+}
+
+// A process of another account, which the run may not signal, is alive: its
+// copies are not a killed run's.
+TEST_F(OldSettingsCopy, AProcessOfAnotherAccountIsAlive) {
+    const passwd* nobody = getpwnam("nobody");
+    ASSERT_NE(nobody, nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 &&
+            (setgroups(0, nullptr) != 0 || setresgid(nobody->pw_gid, nobody->pw_gid, nobody->pw_gid) != 0 ||
+             setresuid(nobody->pw_uid, nobody->pw_uid, nobody->pw_uid) != 0)) {
+            _exit(100);
+        }
+        if (kill(1, 0) == 0 || errno != EPERM) {
+            _exit(101);  // process 1 is this account's own
+        }
+        errno = 0;
+        _exit(os::process_gone(1) ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == 101) {
+        GTEST_SKIP() << "process 1 belongs to the account the tests run as";
+    }
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 // An account without the power to link any open file (not the account that

@@ -15,9 +15,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "fault_plan.hpp"
 #include "temporary_directory.hpp"
 
 namespace qelini {
@@ -47,6 +49,7 @@ struct WalkRow {
     std::string problem_path{};  // the verdict's name
     std::string last_name{};     // where a walk that got through stands
     std::string shown{};         // the directory it stands in, as messages name it
+    std::vector<testing::Fault> plan{};
 };
 
 TEST_F(PathWalk, NamesThatAreNotPlainFileNames) {
@@ -58,9 +61,18 @@ TEST_F(PathWalk, NamesThatAreNotPlainFileNames) {
         {.path = "file/", .kind = Kind::unreachable, .error = ENOTDIR, .problem_path = "file"},
         {.path = "file/qel.ini", .kind = Kind::unreachable, .error = ENOTDIR, .problem_path = "file"},
         {.path = "missing/qel.ini", .kind = Kind::unreachable, .error = ENOENT, .problem_path = "missing"},
+        // A file system that holds a link to nothing.
+        {.path = "game/qel.ini",
+         .kind = Kind::link_empty,
+         .error = 0,
+         .problem_path = "game/qel.ini",
+         .last_name = "qel.ini",
+         .shown = "game",
+         .plan = {{.call = testing::Call::read_link, .at_most = 0}}},
     };
     for (const WalkRow& row : rows) {
         SCOPED_TRACE(row.path);
+        const testing::FaultPlan plan(row.plan);
         os::PathWalk walk;
         FileProblem found = walk.start(row.path);
         ASSERT_FALSE(found);

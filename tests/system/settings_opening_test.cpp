@@ -27,6 +27,7 @@
 #include "file_bytes.hpp"
 #include "settings/problem_text.hpp"
 #include "settings/settings_file.hpp"
+#include "system/open_at_posix.hpp"
 #include "system/settings_opening.hpp"
 #include "system/signals.hpp"
 #include "temporary_directory.hpp"
@@ -758,6 +759,43 @@ TEST_F(SettingsFileCreation, ACreatedFileWithNoDescriptorLeftLeavesWhatIsAtTheNa
     struct stat left {};
     ASSERT_EQ(lstat("qel.ini", &left), 0) << "another program's link was removed";
     EXPECT_TRUE(S_ISLNK(left.st_mode));
+}
+
+// A descriptor that an open gave a standard stream's number is moved to
+// the lowest one above them under the descriptor limit; with none left, -1
+// and EMFILE. Each row in a child with descriptors 0, 1 and 2 alone open,
+// the one moved on 0.
+TEST_F(SettingsFileCreation, AStandardNumberIsMovedAboveTheStandardOnes) {
+    const struct {
+        rlim_t limit;
+        int moved;                         // the descriptor it ends on, or -1
+    } rows[] = {{8, 3}, {4, 3}, {3, -1}};  // 4: room for 3 alone
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.limit);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int d = 3; d < 1024; ++d) {
+                close(d);
+            }
+            if (const int null = open("/dev/null", O_RDONLY); null != 0 && (dup2(null, 0) != 0 || close(null) != 0)) {
+                _exit(125);
+            }
+            const rlimit limit{row.limit, row.limit};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0) {
+                _exit(125);
+            }
+            errno = 0;
+            const int moved = os::above_standard(0);
+            const int error = errno;
+            const bool closed = fcntl(0, F_GETFD) == -1;
+            _exit(moved != row.moved ? 1 : !closed ? 2 : moved < 0 && error != EMFILE ? 3 : 0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0) << "1: another descriptor; 2: 0 left open; 3: another errno";
+    }
 }
 
 // The file the run creates gets descriptor 0 (standard input was closed);

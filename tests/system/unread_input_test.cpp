@@ -81,6 +81,7 @@ TEST(UnreadInput, TheRestIsWholeHoweverItIsReadAndNoneOfItWhenAReadFails) {
         {"interrupted, then in one piece", {pieces(64), interrupted_before_each, endless}, 13},
         {"three bytes a read, fewer asked for than there are", {pieces(3), endless}, 5, 5},
         {"a failure at the first read", {{.call = Call::pread, .nth = 1, .error = EIO}}, -1},
+        {"the offset cannot be told", {{.call = Call::seek, .nth = 1, .error = EOVERFLOW}}, -1},
         {"a failure after two pieces",
          {{.call = Call::pread, .nth = 6, .error = EIO}, pieces(4), interrupted_before_each},
          -1},
@@ -108,7 +109,7 @@ int growing = -1;
 // rest that grew meanwhile, past any first guess, is seen up to the limit.
 TEST(UnreadInput, ARestThatGrewAfterItsSizeWasTakenIsSeenWhole) {
     const std::string grown_by(300000, 'a');
-    for (const std::size_t limit : {std::size_t{1} << 20, std::size_t{200001}, std::size_t{4}}) {
+    for (const std::size_t limit : {std::size_t{1} << 20, std::size_t{200001}, std::size_t{8}, std::size_t{4}}) {
         SCOPED_TRACE(limit);
         const testing::MemoryFile file("1 0 ");
         growing = file.descriptor();

@@ -55,14 +55,35 @@ TEST(ValueToSet, TakesWhatTheDialogueWritesWithoutANoteAndNamesWhatTheQuestionAs
         {.key = "laghelp_str", .value = "5", .written = "5.00", .answer = "6"},
         {.key = "laghelp_str", .value = "-0.5", .written = "-0.50", .answer = "0.5"},
         {.key = "laghelp_rst", .value = "0.25", .written = "0.25", .answer = "1.25"},
+        // Not of the form [-]digits[.d[d]]: refused with what the question asks for.
         {.key = "laghelp_str",
          .value = "0.123",
          .refusal = "cannot set laghelp_str to '0.123': its question asks for a number with at most two decimals "
                     "(0.60), the answer minus 1"},
-        {.key = "laghelp_str", .value = "6e-1", .refusal = "!"},
-        {.key = "laghelp_str", .value = "+0.6", .refusal = "!"},
-        {.key = "laghelp_str", .value = ".6", .refusal = "!"},
-        {.key = "laghelp_str", .value = "1.", .refusal = "!"},
+        {.key = "laghelp_str",
+         .value = "6e-1",
+         .refusal = "cannot set laghelp_str to '6e-1': its question asks for a number with at most two decimals "
+                    "(0.60), the answer minus 1"},
+        {.key = "laghelp_str",
+         .value = "+0.6",
+         .refusal = "cannot set laghelp_str to '+0.6': its question asks for a number with at most two decimals "
+                    "(0.60), the answer minus 1"},
+        {.key = "laghelp_str",
+         .value = ".6",
+         .refusal = "cannot set laghelp_str to '.6': its question asks for a number with at most two decimals (0.60), "
+                    "the answer minus 1"},
+        {.key = "laghelp_str",
+         .value = "1.",
+         .refusal = "cannot set laghelp_str to '1.': its question asks for a number with at most two decimals (0.60), "
+                    "the answer minus 1"},
+        {.key = "laghelp_str",
+         .value = "1.x",
+         .refusal = "cannot set laghelp_str to '1.x': its question asks for a number with at most two decimals (0.60), "
+                    "the answer minus 1"},
+        {.key = "laghelp_str",
+         .value = "1.2.3",
+         .refusal = "cannot set laghelp_str to '1.2.3': its question asks for a number with at most two decimals "
+                    "(0.60), the answer minus 1"},
         {.key = "laghelp_rst", .value = "", .refusal = "!"},
         {.key = "gamemode", .value = "2", .written = "2", .answer = "2"},
         {.key = "gamemode",
