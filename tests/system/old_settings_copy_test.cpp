@@ -128,10 +128,14 @@ protected:
         }
     }
     // The opened file stays open, as in a run, until the row is left.
-    KeptSettings keep(const std::vector<Fault>& faults) {
+    // `opening`: the faults of the opening before it.
+    KeptSettings keep(const std::vector<Fault>& faults, const std::vector<Fault>& opening = {}) {
         listed_while_writing.clear();
         old_while_writing.clear();
-        opened_ = os::open_settings_file("qel.ini");
+        {
+            const FaultPlan planned(opening);
+            opened_ = os::open_settings_file("qel.ini");
+        }
         EXPECT_TRUE(opened_.file) << "the fixture's qel.ini opens";
         const FaultPlan plan(faults);
         KeptSettings kept = keep_old_settings(opened_, "DIR");
@@ -303,9 +307,25 @@ TEST_F(OldSettingsCopy, ADirectoryThatCannotBeSyncedIsANote) {
     }
 }
 
+// The run's first name taken by another: the unnamed copy is linked under
+// the next name; no copy is made again under a name (which here could not
+// be created).
+TEST_F(OldSettingsCopy, ATakenNameIsPassedByTheLinkNotByACopyMadeAgain) {
+    leave();
+    enter();
+    put(own_name(0), another_s);
+    const KeptSettings kept = keep({{.call = Call::create, .error = EIO}});
+    EXPECT_EQ(kept.refusal, "");
+    EXPECT_EQ(kept.notes, std::vector<std::string>{kept_note});
+    EXPECT_EQ(slurp("qel.ini.old"), complete);
+    EXPECT_EQ(slurp(own_name(0)), another_s);
+}
+
 // The temporary copy a killed run left: removed before the copy is made,
 // with a note first; a listing or a removal that fails leaves it, says
-// nothing, and the copy is made all the same.
+// nothing, and the copy is made all the same. A run that holds no lock (a
+// file system without locks) cannot tell a killed run's copy from one that
+// another run is making, and leaves it.
 TEST_F(OldSettingsCopy, AKilledRunsTemporaryCopyIsRemovedFirst) {
     const pid_t gone = fork();
     if (gone == 0) {
@@ -319,17 +339,19 @@ TEST_F(OldSettingsCopy, AKilledRunsTemporaryCopyIsRemovedFirst) {
         const char* name;
         std::vector<Fault> plan;
         bool removed;
+        std::vector<Fault> opening = {};
     } rows[] = {
         {"removed", {}, true},
         {"the directory cannot be listed", {{.call = Call::open_to_sync, .nth = 1, .error = EMFILE}}, false},
         {"the removal fails", {{.call = Call::unlink, .nth = 1, .error = EACCES}}, false},
+        {"no locks on this file system", {}, false, {{.call = Call::lock, .nth = 1, .error = ENOLCK}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         leave();
         enter();
         put(stale, "left over\n");
-        const KeptSettings kept = keep(row.plan);
+        const KeptSettings kept = keep(row.plan, row.opening);
         EXPECT_TRUE(reached_);
         EXPECT_EQ(kept.refusal, "");
         EXPECT_EQ(fs::exists(stale), !row.removed);

@@ -121,6 +121,24 @@ TEST_F(ReadingBack, AFileThatChangedSizeSinceItsStatusIsReadToItsEnd) {
     }
 }
 
+// A file that grew far past the limit since its status is read no further
+// than the limit and one byte, whatever size the status gave: a byte past
+// those would fail the reading.
+TEST_F(ReadingBack, AFileThatGrewFarPastTheLimitIsReadOnlyToTheLimitAndAByte) {
+    const std::string grown_name = file_of(8 * limit);
+    for (std::size_t status_size = 0; status_size <= limit; ++status_size) {
+        SCOPED_TRACE(status_size);
+        const os::UniqueDescriptor grown(open(grown_name.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(grown);
+        const FaultPlan plan({{.call = Call::pread, .at_byte = limit + 1, .error = EIO}});
+        const os::ReadOutcome over = os::read_file_text(grown.get(), limit, status_size);
+        EXPECT_FALSE(over.read);
+        EXPECT_EQ(static_cast<int>(over.problem.kind), static_cast<int>(Kind::too_large))
+            << "error " << over.problem.error;
+        EXPECT_EQ(over.bytes, "");
+    }
+}
+
 // A file of the size its status gave asks for that size and one byte, and
 // is read in that call and the one that finds its end.
 TEST_F(ReadingBack, AFileOfTheSizeItsStatusGaveIsReadInOneCallAndItsEnd) {
@@ -207,6 +225,134 @@ TEST_F(ReadingBack, AFifoIsReadAsItComes) {
     EXPECT_TRUE(plan.every_fault_reached());
     EXPECT_TRUE(early.read);
     EXPECT_EQ(early.bytes, "gamemode 2\n");
+}
+
+// Another file put at the name, as another program would rename it there.
+void other_file_renamed_in() {
+    std::ofstream("other", std::ios::binary) << "other";
+    if (rename("other", "file5") != 0) {
+        std::abort();
+    }
+}
+
+// The reading's calls with faults put in, on a file of five bytes (a lease
+// met: the open that does not wait says EWOULDBLOCK) and on a FIFO whose
+// writer comes as the reading waits: what is read, or why not, and how
+// often the wait for a lease is announced. The walk looks at the last name
+// first, so the look before a lease is waited for is the second.
+TEST_F(ReadingBack, EveryCallAroundALeaseAndAFifosWriter) {
+    constexpr int lease = EWOULDBLOCK;
+    const struct {
+        const char* name;
+        bool fifo;
+        std::vector<Fault> plan;
+        const char* bytes;  // nullptr: not read
+        int error;          // why not: the call's errno, or 0 when the name kept changing
+        std::size_t waits;
+    } rows[] = {
+        {"a lease: the file looked at is read once it is broken",
+         false,
+         {{.call = Call::open_for_reading, .nth = 1, .error = lease}},
+         "xxxxx",
+         0,
+         1},
+        {"a lease met by every open that does not wait: the file looked at is read",
+         false,
+         {{.call = Call::open_for_reading, .nth = 0, .times = 0, .error = lease}},
+         "xxxxx",
+         0,
+         1},
+        {"without /proc: the name opened again is the file looked at",
+         false,
+         {{.call = Call::open_for_reading, .nth = 1, .error = lease}, {.call = Call::open_looked_at, .error = ENOENT}},
+         "xxxxx",
+         0,
+         1},
+        {"the file looked at cannot be opened again",
+         false,
+         {{.call = Call::open_for_reading, .nth = 1, .error = lease}, {.call = Call::open_looked_at, .error = EACCES}},
+         nullptr,
+         EACCES,
+         1},
+        {"without /proc, another file at the name by then: it is not taken, the open starts again",
+         false,
+         {{.call = Call::open_for_reading, .nth = 1, .error = lease},
+          {.call = Call::open_looked_at, .error = ENOENT, .before = other_file_renamed_in},
+          {.call = Call::open_for_reading, .nth = 3, .error = EIO}},
+         nullptr,
+         EIO,
+         1},
+        {"what is at the name is no regular file by the look: no wait, the open starts again",
+         false,
+         {{.call = Call::open_for_reading, .nth = 1, .error = lease},
+          {.call = Call::status, .nth = 2, .of = Call::look_at, .kind = S_IFIFO}},
+         "xxxxx",
+         0,
+         0},
+        {"a lease at every open and never a regular file by the look: the name kept changing",
+         false,
+         {{.call = Call::open_for_reading, .nth = 0, .times = 0, .error = lease},
+          {.call = Call::status, .nth = 2, .times = 0, .of = Call::look_at, .kind = S_IFIFO}},
+         nullptr,
+         0,
+         0},
+        {"a regular file whose flags cannot be read is read as it is",
+         false,
+         {{.call = Call::get_flags, .nth = 1, .error = EIO}},
+         "xxxxx",
+         0,
+         0},
+        {"the wait for a FIFO's writer interrupted: waited for again",
+         true,
+         {{.call = Call::poll, .nth = 1, .error = EINTR, .before = write_and_leave}},
+         "gamemode 2\n",
+         0,
+         0},
+        {"the wait for a FIFO's writer fails",
+         true,
+         {{.call = Call::poll, .nth = 1, .error = EIO, .before = write_and_leave}},
+         nullptr,
+         EIO,
+         0},
+        {"a FIFO's flags cannot be read",
+         true,
+         {{.call = Call::poll, .nth = 1, .before = write_and_leave}, {.call = Call::get_flags, .nth = 1, .error = EIO}},
+         nullptr,
+         EIO,
+         0},
+        {"a FIFO's flags cannot be set",
+         true,
+         {{.call = Call::poll, .nth = 1, .before = write_and_leave}, {.call = Call::set_flags, .nth = 1, .error = EIO}},
+         nullptr,
+         EIO,
+         0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::filesystem::remove("file5");
+        std::filesystem::remove("fifo");
+        if (row.fifo) {
+            ASSERT_EQ(mkfifo("fifo", 0600), 0);
+        } else {
+            file_of(5);
+        }
+        fifo_path = (top_ / "fifo").string();
+        std::vector<long> waits;
+        const FaultPlan plan(row.plan);
+        const os::ReadOutcome outcome =
+            os::read_settings_text(row.fifo ? "fifo" : "file5", limit, [&](long seconds) { waits.push_back(seconds); });
+        EXPECT_TRUE(plan.every_fault_reached()) << "a fault of the row met no call";
+        EXPECT_EQ(outcome.read, row.bytes != nullptr);
+        if (row.bytes != nullptr) {
+            EXPECT_EQ(outcome.bytes, row.bytes);
+        } else {
+            EXPECT_EQ(static_cast<int>(outcome.problem.kind),
+                      static_cast<int>(row.error != 0 ? Kind::call_failed : Kind::kept_changing));
+            EXPECT_EQ(outcome.problem.error, row.error);
+            EXPECT_EQ(outcome.bytes, "");
+        }
+        EXPECT_EQ(waits.size(), row.waits) << "the wait for a lease is announced once, when one is met";
+    }
 }
 
 // A file that another program holds a write lease on is read once the

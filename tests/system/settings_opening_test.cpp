@@ -798,6 +798,134 @@ TEST_F(SettingsFileCreation, AStandardNumberIsMovedAboveTheStandardOnes) {
     }
 }
 
+// The file the run creates gets descriptor 0 (standard input was closed);
+// it is moved above the standard ones.
+void created_on_input() { close(0); }
+
+// A run stopped once the opening is over says the line true by then: the
+// opening's own line once it has created the file, its line for an
+// unchanged directory once it has removed that file again, and the line set
+// before it when it created nothing.
+TEST_F(SettingsFileCreation, AStopAfterTheOpeningSaysWhatItDidToTheDirectory) {
+    const struct {
+        const char* name;
+        const char* before;  // qel.ini's bytes before the run; nullptr: none
+        std::vector<Fault> plan;
+        const char* line;
+        bool left;  // qel.ini is there afterwards
+    } rows[] = {
+        {"an old file opened", old_settings, {}, "qelini: before\n", true},
+        {"a file created", nullptr, {}, "qelini: created\n", true},
+        {"a file created on descriptor 0",
+         nullptr,
+         {{.call = Call::create, .nth = 1, .before = created_on_input}},
+         "qelini: created\n",
+         true},
+        {"a file created on descriptor 0 with no descriptor left above it, and removed",
+         nullptr,
+         {{.call = Call::create, .nth = 1, .before = created_on_input_with_no_descriptor_left}},
+         "qelini: unchanged\n",
+         false},
+        {"a file created, refused and removed",
+         nullptr,
+         {{.call = Call::lock, .nth = 1, .error = EIO}},
+         "qelini: unchanged\n",
+         false},
+        {"a file created and refused that cannot be removed",
+         nullptr,
+         {{.call = Call::lock, .nth = 1, .error = EIO}, {.call = Call::unlink, .nth = 1, .error = EIO}},
+         "qelini: created\n",
+         true},
+    };
+    int number = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const fs::path here = directory() / ("stop-" + std::to_string(++number));
+        fs::create_directory(here);
+        fs::current_path(here);
+        if (row.before != nullptr) {
+            testing::put("qel.ini", row.before);
+        }
+        const pid_t run = fork();
+        if (run == 0) {
+            const int errors = open("stderr", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (errors < 0 || dup2(errors, 2) < 0) {
+                _exit(126);
+            }
+            close(errors);
+            std::signal(SIGTERM, SIG_DFL);
+            os::prepare_signals();
+            os::set_stop_line("qelini: before\n");
+            {
+                const FaultPlan plan(row.plan);
+                const os::OpenedSettingsFile opened =
+                    os::open_settings_file("qel.ini", nullptr, {"qelini: created\n", "qelini: unchanged\n"});
+            }
+            raise(SIGTERM);
+            _exit(0);  // not reached: the handler ends the run by the signal
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(run, &status, 0), run);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        EXPECT_EQ(slurp("stderr"), row.line);
+        EXPECT_EQ(fs::exists("qel.ini"), row.left);
+        fs::current_path(directory());
+    }
+}
+
+// The removal of a refused file ignores the lease-break signal while it
+// holds its lease, lets the lease go, and then hands the signal back to the
+// handler it had: an open by another process afterwards breaks no lease.
+int lease_breaks = 0;
+void lease_break_counted(int) { ++lease_breaks; }
+void opened_by_another_process() {
+    const pid_t other = fork();
+    if (other == 0) {
+        const int file = open("qel.ini", O_RDONLY | O_NONBLOCK);
+        _exit(file >= 0 ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(other, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        ADD_FAILURE() << "the other process could not open the file";
+    }
+}
+
+TEST_F(SettingsFileCreation, ARefusedFileRemovedLeavesTheLeaseBreakSignalAsItWas) {
+    const struct {
+        const char* name;
+        std::vector<Fault> plan;
+        bool left;
+    } rows[] = {
+        {"removed", {{.call = Call::lock, .nth = 1, .error = EIO}}, false},
+        {"kept, as another run wrote it, and opened by another process as the handler comes back",
+         {{.call = Call::lock, .nth = 1, .error = EIO, .before = another_run_wrote},
+          {.call = Call::signal_action, .nth = 2, .after = opened_by_another_process}},
+         true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        fs::remove("qel.ini");
+        struct sigaction counted {};
+        struct sigaction previous {};
+        counted.sa_handler = lease_break_counted;
+        ASSERT_EQ(sigaction(SIGIO, &counted, &previous), 0);
+        lease_breaks = 0;
+        {
+            const FaultPlan plan(row.plan);
+            const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini");
+            EXPECT_TRUE(plan.every_fault_reached());
+            EXPECT_EQ(opened.problem.kind, Kind::lock_failed);
+        }
+        EXPECT_EQ(lease_breaks, 0) << "a lease was still held once the handler was back";
+        EXPECT_EQ(fs::exists("qel.ini"), row.left);
+        raise(SIGIO);
+        sigaction(SIGIO, &previous, nullptr);
+        EXPECT_EQ(lease_breaks, 1) << "the handler was not handed back";
+    }
+}
+
 // Descriptor 3 is no standard stream: a file open there too is written.
 TEST_F(SettingsFileCreation, AFileAlsoOpenOnDescriptorThreeIsWritten) {
     plant_old_settings();
@@ -815,6 +943,63 @@ TEST_F(SettingsFileCreation, AFileAlsoOpenOnDescriptorThreeIsWritten) {
     close(also);
     EXPECT_EQ(opened.refusal, "");
     EXPECT_TRUE(opened.sink);
+}
+
+// Who holds the file, told by the locks on the run mark's byte: a run's mark
+// is that byte alone, with the byte below it free; a lock that starts at
+// the mark and goes on to the end of the file is another program's, as is
+// one that reaches the mark from below; a lock beside the mark of another
+// file description counts only below it. A record lock alone, on any byte
+// the run's lock over the file takes, up to the byte two below the mark,
+// refuses the run as another program's.
+TEST_F(SettingsFileCreation, TheHolderIsToldByTheRunMarkAlone) {
+    constexpr off_t mark = std::numeric_limits<off_t>::max() - 1;
+    const struct {
+        const char* name;
+        off_t start;
+        off_t length;  // 0: to the end of the file
+        const char* refusal;
+        off_t beside = 0;     // a byte another description locks besides; 0: none
+        bool flocked = true;  // the holder holds the flock too
+    } rows[] = {
+        {"the mark's byte alone: a run", mark, 1, "another run is writing it at this moment"},
+        {"from the mark to the end", mark, 0, "a lock is held on it by another process"},
+        {"from below the mark to the end", mark - 1, 0, "a lock is held on it by another process"},
+        {"the mark's byte, and the byte below by another", mark, 1, "a lock is held on it by another process",
+         mark - 1},
+        {"the mark's byte, and the byte above by another", mark, 1, "another run is writing it at this moment",
+         mark + 1},
+        {"a record lock alone, on the last byte the run's lock over the file takes", mark - 2, 1,
+         "a lock is held on it by another process", 0, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        plant_old_settings();
+        const os::UniqueDescriptor holder(open("qel.ini", O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(holder);
+        struct flock held {};
+        held.l_type = F_RDLCK;
+        held.l_whence = SEEK_SET;
+        held.l_start = row.start;
+        held.l_len = row.length;
+        if (row.flocked) {
+            ASSERT_EQ(flock(holder.get(), LOCK_EX | LOCK_NB), 0);
+        }
+        // The lock beside is taken first, so that it is the first the system meets.
+        const os::UniqueDescriptor other(open("qel.ini", O_RDONLY | O_CLOEXEC));
+        ASSERT_TRUE(other);
+        if (row.beside != 0) {
+            struct flock beside = held;
+            beside.l_start = row.beside;
+            beside.l_len = 1;
+            ASSERT_EQ(fcntl(other.get(), F_OFD_SETLK, &beside), 0);
+        }
+        ASSERT_EQ(fcntl(holder.get(), F_OFD_SETLK, &held), 0);
+        const SettingsDestination opened = create_settings_file();
+        EXPECT_FALSE(opened.sink);
+        EXPECT_EQ(opened.refusal, row.refusal);
+        EXPECT_EQ(slurp("qel.ini"), old_settings);
+    }
 }
 
 // However few bytes the old file holds, it is emptied before the new ones.
@@ -873,18 +1058,59 @@ TEST_F(SettingsFileCreation, ADeviceIsNotLookedForAtTheClose) {
 namespace qelini {
 namespace {
 
-// The opened file is emptied only once it is kept; a failure to empty it is
-// its errno, and the bytes stay.
+// The opened file is emptied only once it is kept, however few bytes it
+// holds; a failure to empty it is its errno, and the bytes stay.
 TEST_F(SettingsFileCreation, TheOpenedFileIsEmptiedThroughItsCalls) {
-    for (const int error : {0, EIO}) {
-        SCOPED_TRACE(error);
-        plant_old_settings();
-        const FaultPlan plan({{.call = Call::truncate, .nth = 1, .error = error}});
-        const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini");
-        ASSERT_TRUE(opened.file);
-        EXPECT_EQ(slurp("qel.ini"), old_settings) << "emptied before it was asked to be";
-        EXPECT_EQ(os::empty_settings_file(opened), error);
-        EXPECT_EQ(slurp("qel.ini"), error == 0 ? "" : old_settings);
+    for (const char* before : {old_settings, "#"}) {
+        for (const int error : {0, EIO}) {
+            SCOPED_TRACE(std::string(before) + " " + std::to_string(error));
+            testing::put("qel.ini", before);
+            const FaultPlan plan({{.call = Call::truncate, .nth = 1, .error = error}});
+            const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini");
+            ASSERT_TRUE(opened.file);
+            EXPECT_EQ(slurp("qel.ini"), before) << "emptied before it was asked to be";
+            EXPECT_EQ(os::empty_settings_file(opened), error);
+            EXPECT_EQ(slurp("qel.ini"), error == 0 ? "" : before);
+        }
+    }
+}
+
+// The cut to the run's bytes makes a longer file that long; a file no longer
+// than that is left as it is, never grown, and met by no cut that could
+// fail; the check at the close cuts the same way.
+TEST_F(SettingsFileCreation, ACutShortensALongerFileOnly) {
+    const struct {
+        const char* name;
+        unsigned long long size;
+        int error;   // of the cut, when one is made
+        int result;  // the cut's: 0, or its errno
+        const char* left;
+    } rows[] = {
+        {"a longer file is cut", 5, 0, 0, "gamem"},
+        {"a longer file whose cut fails is left", 5, EIO, EIO, old_settings},
+        {"a file of that size is left", 11, EIO, 0, old_settings},
+        {"a shorter file is left, not grown", 100, EIO, 0, old_settings},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (const bool at_the_close : {false, true}) {
+            SCOPED_TRACE(at_the_close ? "at the close" : "cut");
+            plant_old_settings();
+            const os::UniqueDescriptor file(open("qel.ini", O_WRONLY | O_CLOEXEC));
+            ASSERT_TRUE(file);
+            os::SettingsName held;
+            held.directory.descriptor = os::UniqueDescriptor(open(".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+            held.name = "qel.ini";
+            const FaultPlan plan({{.call = Call::truncate, .error = row.error}});
+            if (at_the_close) {
+                const os::FileProblem found = os::check_still_named(file.get(), held, row.size);
+                EXPECT_EQ(found.kind, row.result != 0 ? Kind::not_cut : Kind::none);
+                EXPECT_EQ(found.error, row.result);
+            } else {
+                EXPECT_EQ(os::cut_settings_file(file.get(), row.size), row.result);
+            }
+            EXPECT_EQ(slurp("qel.ini"), row.left);
+        }
     }
 }
 
@@ -935,6 +1161,17 @@ TEST_F(SettingsFileCreation, TheCloseLooksForTheFileThroughItsCalls) {
          .reason = "qel.ini in {dir} was written and closed, but whether the symbolic link qel.ini still leads to it "
                    "could not be checked: cannot open the current directory: the program may not open another file "
                    "(Too many open files)",
+         .link = true},
+        {.name = "a link followed again whose target cannot be looked at: a note",
+         .plan = {{.call = Call::status_at, .nth = 2, .error = EIO}},
+         .closed = true,
+         .reason = "qel.ini in {dir} was written and closed, but whether the symbolic link qel.ini still leads to it "
+                   "could not be checked: Input/output error",
+         .link = true},
+        {.name = "a link followed again whose target is gone",
+         .plan = {{.call = Call::status_at, .nth = 2, .error = ENOENT}},
+         .closed = false,
+         .reason = "qel.ini now leads to another file than the one the answers were written to",
          .link = true},
     };
     const std::string shown = directory().string();
