@@ -159,6 +159,12 @@ TEST(IoSeam, SettingsFileWritesAndClose) {
          .bytes_in_file = 0,
          .message = "qelini: writing qel.ini failed at the pingmin record (the block of 4096 bytes from byte 0): No "
                     "space left on device"},
+        {.name = "disk full inside the first record: cut back to nothing",
+         .plan = {writes_stop_at(5, ENOSPC)},
+         .status = exit_settings_failed,
+         .bytes_in_file = 5,
+         .message = "qelini: writing qel.ini failed at the pingmin record (the block of 4096 bytes from byte 0): No "
+                    "space left on device"},
         {.name = "disk full inside the second block",
          .plan = {writes_stop_at(5000, ENOSPC)},
          .status = exit_settings_failed,
