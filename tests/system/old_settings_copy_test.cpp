@@ -447,6 +447,20 @@ TEST_F(OldSettingsCopy, TheNamesInADirectoryAreListedAndItsDescriptorClosed) {
     EXPECT_EQ(free_after, free_before) << "the listing left a descriptor open";
 }
 
+// A live process is alive whatever an earlier look left in errno: a run
+// that has just found one copy's process gone keeps the next, live one's.
+TEST_F(OldSettingsCopy, ALiveProcessIsAliveAfterOneThatIsGone) {
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) {
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(gone, nullptr, 0), gone);
+    EXPECT_TRUE(os::process_gone(static_cast<unsigned long>(gone)));
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_FALSE(os::process_gone(static_cast<unsigned long>(getpid())));
+}
+
 // A process of another account, which the run may not signal, is alive: its
 // copies are not a killed run's.
 TEST_F(OldSettingsCopy, AProcessOfAnotherAccountIsAlive) {
