@@ -66,18 +66,21 @@ static char* read_old(int directory, size_t* size) {
     return bytes;
 }
 
-/* The names in the directory, as a run lists them for killed runs' copies. */
-static int list_directory(int directory) {
-    DIR* entries = fdopendir(openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (entries == NULL) {
+/* The directory's records, read as a run lists them for killed runs'
+ * copies. */
+static long list_directory(int directory) {
+    const int listed = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listed < 0) {
         return -1;
     }
-    int names = 0;
-    while (readdir(entries) != NULL) {
-        ++names;
+    char block[2048];
+    long total = 0;
+    ssize_t got;
+    while ((got = getdents64(listed, block, sizeof block)) > 0) {
+        total += got;
     }
-    closedir(entries);
-    return names;
+    close(listed);
+    return got < 0 ? -1 : total;
 }
 
 int main(void) {

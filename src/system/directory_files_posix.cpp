@@ -105,32 +105,6 @@ int sync_directory(const Directory& directory) {
 
 unsigned long process_id() { return static_cast<unsigned long>(calls().getpid()); }
 
-int names_in(const Directory& directory, std::vector<std::string>& names) {
-    names.clear();
-    // A descriptor of its own: the held one may be O_PATH, and reading moves
-    // its offset.
-    UniqueDescriptor listed = open_at(directory.descriptor.get(), ".", O_RDONLY | O_DIRECTORY);
-    if (!listed) {
-        return errno;
-    }
-    DIR* entries = calls().fdopendir(listed.get());
-    if (entries == nullptr) {
-        return errno;
-    }
-    listed.release();  // the stream owns it now
-    errno = 0;
-    while (const dirent* entry = calls().readdir(entries)) {
-        const std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-        errno = 0;
-    }
-    const int error = errno;
-    calls().closedir(entries);
-    return error;
-}
-
 bool process_gone(unsigned long process) {
     const auto number = static_cast<pid_t>(process);
     if (number <= 0 || static_cast<unsigned long>(number) != process) {

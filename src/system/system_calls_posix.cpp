@@ -1,5 +1,7 @@
 // The real entries of the table whose system form does not fit a member as
 // it stands.
+#include <dirent.h>  // getdents64, Linux's
+
 #include "system/system_calls.hpp"
 
 namespace qelini::os::real {
@@ -22,6 +24,10 @@ long write(int descriptor, const char* bytes, std::size_t size) {
 
 long readlinkat(int directory, const char* name, char* target, std::size_t size) {
     return static_cast<long>(::readlinkat(directory, name, target, size));
+}
+
+long getdents64(int descriptor, char* records, std::size_t size) {
+    return static_cast<long>(::getdents64(descriptor, records, size));
 }
 
 }  // namespace qelini::os::real

@@ -4,7 +4,6 @@
 // system's own by default. The stop handler and the signal mask call the
 // system directly: a handler must not read a table that may change under it.
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -29,6 +28,7 @@ long read(int descriptor, char* bytes, std::size_t size);
 long pread(int descriptor, char* bytes, std::size_t size, off_t offset);
 long write(int descriptor, const char* bytes, std::size_t size);
 long readlinkat(int directory, const char* name, char* target, std::size_t size);
+long getdents64(int descriptor, char* records, std::size_t size);
 // The longest a lease holder is given to let go, in seconds; -1 when the
 // system does not say.
 long lease_break_seconds();
@@ -53,9 +53,7 @@ struct SystemCalls {
     int (*close)(int descriptor) = ::close;
     int (*dup2)(int descriptor, int onto) = ::dup2;
     int (*fsync)(int descriptor) = ::fsync;
-    DIR* (*fdopendir)(int descriptor) = ::fdopendir;
-    dirent* (*readdir)(DIR* entries) = ::readdir;
-    int (*closedir)(DIR* entries) = ::closedir;
+    long (*getdents64)(int descriptor, char* records, std::size_t size) = real::getdents64;
     int (*fchown)(int descriptor, uid_t owner, gid_t group) = ::fchown;
     int (*fchmod)(int descriptor, mode_t mode) = ::fchmod;
     int (*sigaction)(int signal, const struct sigaction* action, struct sigaction* previous) = ::sigaction;

@@ -54,6 +54,7 @@ enum class Call {
     link,
     rename,
     read_link,
+    list,  // getdents64: the names in a directory
     read,
     pread,
     seek,
@@ -449,6 +450,11 @@ inline const os::SystemCalls& FaultPlan::planned_table() {
         .write = plan_detail::write,
         .close = plan_detail::close,
         .fsync = [](int d) { return made_unless_failed<Call::sync>(d, ::fsync, d); },
+        .getdents64 =
+            [](int d, char* records, std::size_t size) {
+                return transfer(Call::list, d, size, no_byte,
+                                [&](std::size_t taken) { return os::real::getdents64(d, records, taken); });
+            },
         .fchown = [](int d, uid_t owner,
                      gid_t group) { return made_unless_failed<Call::chown>(d, ::fchown, d, owner, group); },
         .fchmod = [](int d, mode_t mode) { return made_unless_failed<Call::chmod>(d, ::fchmod, d, mode); },

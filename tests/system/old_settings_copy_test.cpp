@@ -3,6 +3,7 @@
 // still in qel.ini.old as they were, the refusal says why, and no partly
 // written copy ever has a name; a stop removes the copy being made and no
 // other file.
+#include <dirent.h>
 #include <fcntl.h>
 #include <grp.h>
 #include <pwd.h>
@@ -10,8 +11,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -30,6 +33,7 @@
 #include "system/directory_files.hpp"
 #include "system/settings_opening.hpp"
 #include "system/signals.hpp"
+#include "system/system_calls.hpp"
 #include "temporary_directory.hpp"
 
 namespace qelini {
@@ -343,6 +347,7 @@ TEST_F(OldSettingsCopy, AKilledRunsTemporaryCopyIsRemovedFirst) {
     } rows[] = {
         {"removed", {}, true},
         {"the directory cannot be listed", {{.call = Call::open_to_sync, .nth = 1, .error = EMFILE}}, false},
+        {"the directory cannot be read", {{.call = Call::list, .nth = 1, .error = EIO}}, false},
         {"the removal fails", {{.call = Call::unlink, .nth = 1, .error = EACCES}}, false},
         {"no locks on this file system", {}, false, {{.call = Call::lock, .nth = 1, .error = ENOLCK}}},
     };
@@ -445,6 +450,97 @@ TEST_F(OldSettingsCopy, TheNamesInADirectoryAreListedAndItsDescriptorClosed) {
     const int free_after = open("/dev/null", O_RDONLY);
     close(free_after);
     EXPECT_EQ(free_after, free_before) << "the listing left a descriptor open";
+}
+
+// A directory whose names take many reads is listed whole.
+TEST_F(OldSettingsCopy, ALongListingIsReadWhole) {
+    std::set<std::string> expected{"qel.ini", "qel.ini.old"};
+    for (int i = 0; i < 300; ++i) {
+        const std::string name = "server-" + std::to_string(i) + std::string(40, 'x');
+        put(name, "");
+        expected.insert(name);
+    }
+    const os::Directory here{os::UniqueDescriptor(open(".", O_PATH | O_DIRECTORY))};
+    std::vector<std::string> names;
+    ASSERT_EQ(os::names_in(here, names), 0);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
+    EXPECT_EQ(names.size(), expected.size());
+}
+
+// What the kernel's reads of a directory return, one entry a read: records
+// as they come, or a failure (the errno).
+struct ListingRead {
+    std::string records;
+    int error = 0;
+};
+std::vector<ListingRead> listing_reads;
+std::size_t listing_read_count = 0;
+
+long scripted_listing(int, char* records, std::size_t size) {
+    if (listing_read_count == listing_reads.size()) {
+        return 0;
+    }
+    const ListingRead& read = listing_reads[listing_read_count++];
+    if (read.error != 0) {
+        errno = read.error;
+        return -1;
+    }
+    const std::size_t n = std::min(size, read.records.size());
+    std::memcpy(records, read.records.data(), n);
+    return static_cast<long>(n);
+}
+
+// One record as the kernel lays it out, `length` in its length field (-1:
+// the length it takes).
+std::string record(const std::string& name, int length = -1) {
+    constexpr std::size_t name_at = offsetof(struct dirent64, d_name);
+    const std::size_t taken = (name_at + name.size() + 1 + 7) / 8 * 8;
+    std::string bytes(taken, '\0');
+    const auto field = static_cast<unsigned short>(length >= 0 ? static_cast<std::size_t>(length) : taken);
+    std::memcpy(bytes.data() + offsetof(struct dirent64, d_reclen), &field, sizeof field);
+    std::memcpy(bytes.data() + name_at, name.data(), name.size());
+    return bytes;
+}
+
+// Records that do not fit where the kernel put them end the listing with
+// EIO, never in a loop or a read past them; an interrupted read is made
+// again, and a failure after the first read is the listing's.
+TEST_F(OldSettingsCopy, TheListingTakesEveryRecordAndRefusesOnesThatDoNotFit) {
+    const struct {
+        const char* name;
+        std::vector<ListingRead> reads;
+        int result;
+        std::vector<std::string> names;  // when it succeeds
+    } rows[] = {
+        {"records over two reads",
+         {{record(".") + record("a") + record("..")}, {record("b") + record("c")}},
+         0,
+         {"a", "b", "c"}},
+        {"an interrupted read", {{"", EINTR}, {record("a")}}, 0, {"a"}},
+        {"a record of length 0", {{record("a") + record("b", 0)}}, EIO, {}},
+        {"a record longer than what is left of the read", {{record("a") + record("b", 40)}}, EIO, {}},
+        {"a read cut inside a record's header", {{record("a") + std::string(10, '\0')}}, EIO, {}},
+        {"a record no longer than its header",
+         {{record("a", offsetof(struct dirent64, d_name)).substr(0, offsetof(struct dirent64, d_name))}},
+         EIO,
+         {}},
+        {"a failure after the first read", {{record("a")}, {"", EACCES}}, EACCES, {}},
+    };
+    const os::Directory here{os::UniqueDescriptor(open(".", O_PATH | O_DIRECTORY))};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        listing_reads = row.reads;
+        listing_read_count = 0;
+        os::SystemCalls table;
+        table.getdents64 = scripted_listing;
+        const os::InstalledSystemCalls installed(table);
+        std::vector<std::string> names;
+        EXPECT_EQ(os::names_in(here, names), row.result);
+        if (row.result == 0) {
+            EXPECT_EQ(names, row.names);
+        }
+        EXPECT_EQ(listing_read_count, row.reads.size()) << "every read taken, and none after a failure";
+    }
 }
 
 // A live process is alive whatever an earlier look left in errno: a run
