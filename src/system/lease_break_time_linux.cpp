@@ -1,20 +1,41 @@
-// The lease-break time as Linux says it, in /proc.
-#include <cstdio>
+// The lease-break time as Linux says it, in /proc: a number and a line end.
+// Read and parsed by hand: the C library's formatted input would bring its
+// locale and wide-character machinery into the program for one number.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <climits>
 
 #include "system/system_calls.hpp"
 
 namespace qelini::os::real {
 
 long lease_break_seconds() {
-    std::FILE* setting = std::fopen("/proc/sys/fs/lease-break-time", "r");
-    long seconds = -1;
-    if (setting != nullptr) {
-        if (std::fscanf(setting, "%ld", &seconds) != 1) {
-            seconds = -1;
-        }
-        std::fclose(setting);
+    const int setting = ::open("/proc/sys/fs/lease-break-time", O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (setting < 0) {
+        return -1;
     }
-    return seconds;
+    char text[32];
+    const ssize_t got = ::read(setting, text, sizeof text);
+    ::close(setting);
+    ssize_t at = 0;
+    while (at < got && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n')) {
+        ++at;
+    }
+    if (at < got && text[at] == '+') {
+        ++at;
+    }
+    // A negative time (the kernel keeps an int) says no more than none.
+    long seconds = 0;
+    const ssize_t first_digit = at;
+    for (; at < got && text[at] >= '0' && text[at] <= '9'; ++at) {
+        const int digit = text[at] - '0';
+        if (seconds > (LONG_MAX - digit) / 10) {
+            return -1;
+        }
+        seconds = seconds * 10 + digit;
+    }
+    return at > first_digit ? seconds : -1;
 }
 
 }  // namespace qelini::os::real

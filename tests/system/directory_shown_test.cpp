@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <string>
@@ -68,6 +69,24 @@ TEST(DirectoryShown, ThePathAsTheSystemGivesIt) {
         EXPECT_EQ(current_directory_shown(), directory.string()) << "a longer buffer is tried";
         EXPECT_EQ(plan.made(Call::current_directory), 2);
     });
+    // Paths around and far past the first buffer's size (and the system's
+    // longest path, reached step by step), given whole.
+    for (const std::size_t length : {200, 255, 256, 300, 5000}) {
+        in_directory_named("game", [length](const fs::path& directory) {
+            std::string expected = directory.string();
+            while (expected.size() < length) {
+                const std::string step(std::min<std::size_t>(99, length - expected.size() - 1), 'd');
+                fs::create_directory(step);
+                fs::current_path(step);
+                expected += "/" + step;
+            }
+            ASSERT_EQ(expected.size(), length);
+            std::string path;
+            EXPECT_EQ(os::current_directory(path), 0) << length;
+            EXPECT_EQ(path, expected) << length;
+            fs::current_path(directory);
+        });
+    }
     in_directory_named("game", [](const fs::path&) {
         const testing::FaultPlan plan({{.call = Call::current_directory, .error = EACCES}});
         EXPECT_EQ(current_directory_shown(), "the current directory");

@@ -202,6 +202,10 @@ TEST_F(SettingsFileCreation, TheLeaseWaitNoticeSaysHowLongTheWaitMayLast) {
         {"45\n", "at most 45 seconds"},
         {"0\n", "at most 0 seconds"},
         {"", "as long as the system allows"},
+        {"  2147483647\n", "at most 2147483647 seconds"},
+        {"-5\n", "as long as the system allows"},
+        {"99999999999999999999\n", "as long as the system allows"},
+        {"soon\n", "as long as the system allows"},
     };
     for (const LeaseWaitRow& row : rows) {
         SCOPED_TRACE(row.break_time);
