@@ -18,16 +18,8 @@ long lease_break_seconds() {
     char text[32];
     const ssize_t got = ::read(setting, text, sizeof text);
     ::close(setting);
-    ssize_t at = 0;
-    while (at < got && (text[at] == ' ' || text[at] == '\t' || text[at] == '\n')) {
-        ++at;
-    }
-    if (at < got && text[at] == '+') {
-        ++at;
-    }
-    // A negative time (the kernel keeps an int) says no more than none.
     long seconds = 0;
-    const ssize_t first_digit = at;
+    ssize_t at = 0;
     for (; at < got && text[at] >= '0' && text[at] <= '9'; ++at) {
         const int digit = text[at] - '0';
         if (seconds > (LONG_MAX - digit) / 10) {
@@ -35,7 +27,9 @@ long lease_break_seconds() {
         }
         seconds = seconds * 10 + digit;
     }
-    return at > first_digit ? seconds : -1;
+    // A number and its line end, as the kernel writes it; anything else (a
+    // negative time, words, a number longer than the buffer) says nothing.
+    return at > 0 && at < got && text[at] == '\n' ? seconds : -1;
 }
 
 }  // namespace qelini::os::real

@@ -461,7 +461,7 @@ TEST_F(OldSettingsCopy, ALongListingIsReadWhole) {
         expected.insert(name);
     }
     const os::Directory here{os::UniqueDescriptor(open(".", O_PATH | O_DIRECTORY))};
-    std::vector<std::string> names;
+    std::vector<std::string> names{"a name from before"};
     ASSERT_EQ(os::names_in(here, names), 0);
     EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
     EXPECT_EQ(names.size(), expected.size());
@@ -487,6 +487,7 @@ long scripted_listing(int, char* records, std::size_t size) {
     }
     const std::size_t n = std::min(size, read.records.size());
     std::memcpy(records, read.records.data(), n);
+    errno = 0;
     return static_cast<long>(n);
 }
 
@@ -499,6 +500,16 @@ std::string record(const std::string& name, int length = -1) {
     const auto field = static_cast<unsigned short>(length >= 0 ? static_cast<std::size_t>(length) : taken);
     std::memcpy(bytes.data() + offsetof(struct dirent64, d_reclen), &field, sizeof field);
     std::memcpy(bytes.data() + name_at, name.data(), name.size());
+    return bytes;
+}
+
+// A record whose name runs to its end without a terminating zero.
+std::string record_without_end(const std::string& name) {
+    std::string bytes = record(name);
+    const std::size_t length = offsetof(struct dirent64, d_name) + name.size();
+    bytes.resize(length);
+    const auto field = static_cast<unsigned short>(length);
+    std::memcpy(bytes.data() + offsetof(struct dirent64, d_reclen), &field, sizeof field);
     return bytes;
 }
 
@@ -517,6 +528,11 @@ TEST_F(OldSettingsCopy, TheListingTakesEveryRecordAndRefusesOnesThatDoNotFit) {
          0,
          {"a", "b", "c"}},
         {"an interrupted read", {{"", EINTR}, {record("a")}}, 0, {"a"}},
+        {"a name that fills its record without an end",
+         {{record_without_end(std::string(13, 'n')) + record("b")}},
+         0,
+         {std::string(13, 'n'), "b"}},
+        {"a read of one byte", {{std::string(1, 'x')}}, EIO, {}},
         {"a record of length 0", {{record("a") + record("b", 0)}}, EIO, {}},
         {"a record longer than what is left of the read", {{record("a") + record("b", 40)}}, EIO, {}},
         {"a read cut inside a record's header", {{record("a") + std::string(10, '\0')}}, EIO, {}},

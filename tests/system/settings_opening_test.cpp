@@ -202,9 +202,12 @@ TEST_F(SettingsFileCreation, TheLeaseWaitNoticeSaysHowLongTheWaitMayLast) {
         {"45\n", "at most 45 seconds"},
         {"0\n", "at most 0 seconds"},
         {"", "as long as the system allows"},
-        {"  2147483647\n", "at most 2147483647 seconds"},
+        {"19\n", "at most 19 seconds"},
+        {"9223372036854775807\n", "at most 9223372036854775807 seconds"},
+        {"9223372036854775808\n", "as long as the system allows"},
+        {"00000000000000000000000000000045\n", "as long as the system allows"},  // longer than any the kernel writes
         {"-5\n", "as long as the system allows"},
-        {"99999999999999999999\n", "as long as the system allows"},
+        {"45 seconds\n", "as long as the system allows"},
         {"soon\n", "as long as the system allows"},
     };
     for (const LeaseWaitRow& row : rows) {
