@@ -4,8 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <climits>
-
 #include "system/system_calls.hpp"
 
 namespace qelini::os::real {
@@ -21,11 +19,10 @@ long lease_break_seconds() {
     long seconds = 0;
     ssize_t at = 0;
     for (; at < got && text[at] >= '0' && text[at] <= '9'; ++at) {
-        const int digit = text[at] - '0';
-        if (seconds > (LONG_MAX - digit) / 10) {
+        if (__builtin_mul_overflow(seconds, 10, &seconds) ||
+            __builtin_add_overflow(seconds, text[at] - '0', &seconds)) {
             return -1;
         }
-        seconds = seconds * 10 + digit;
     }
     // A number and its line end, as the kernel writes it; anything else (a
     // negative time, words, a number longer than the buffer) says nothing.

@@ -476,8 +476,16 @@ struct ListingRead {
 std::vector<ListingRead> listing_reads;
 std::size_t listing_read_count = 0;
 
+std::size_t listing_ends_read = 0;
+
 long scripted_listing(int, char* records, std::size_t size) {
     if (listing_read_count == listing_reads.size()) {
+        // The end, as often as it is asked for; a listing that asks again
+        // and again after it is stopped with a failure of its own.
+        if (++listing_ends_read > 3) {
+            errno = ELOOP;
+            return -1;
+        }
         return 0;
     }
     const ListingRead& read = listing_reads[listing_read_count++];
@@ -487,8 +495,7 @@ long scripted_listing(int, char* records, std::size_t size) {
     }
     const std::size_t n = std::min(size, read.records.size());
     std::memcpy(records, read.records.data(), n);
-    errno = 0;
-    return static_cast<long>(n);
+    return static_cast<long>(n);  // errno as it was, as the kernel leaves it
 }
 
 // One record as the kernel lays it out, `length` in its length field (-1:
@@ -529,7 +536,7 @@ TEST_F(OldSettingsCopy, TheListingTakesEveryRecordAndRefusesOnesThatDoNotFit) {
          {"a", "b", "c"}},
         {"an interrupted read", {{"", EINTR}, {record("a")}}, 0, {"a"}},
         {"a name that fills its record without an end",
-         {{record_without_end(std::string(13, 'n')) + record("b")}},
+         {{record_without_end(std::string(13, 'n')) + record("b").replace(0, 8, "inode-no")}},
          0,
          {std::string(13, 'n'), "b"}},
         {"a read of one byte", {{std::string(1, 'x')}}, EIO, {}},
@@ -547,15 +554,18 @@ TEST_F(OldSettingsCopy, TheListingTakesEveryRecordAndRefusesOnesThatDoNotFit) {
         SCOPED_TRACE(row.name);
         listing_reads = row.reads;
         listing_read_count = 0;
+        listing_ends_read = 0;
         os::SystemCalls table;
         table.getdents64 = scripted_listing;
         const os::InstalledSystemCalls installed(table);
         std::vector<std::string> names;
+        errno = 0;
         EXPECT_EQ(os::names_in(here, names), row.result);
         if (row.result == 0) {
             EXPECT_EQ(names, row.names);
         }
         EXPECT_EQ(listing_read_count, row.reads.size()) << "every read taken, and none after a failure";
+        EXPECT_LE(listing_ends_read, row.result == 0 ? 1U : 0U) << "the end read once, and never after a failure";
     }
 }
 

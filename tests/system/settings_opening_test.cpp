@@ -207,6 +207,7 @@ TEST_F(SettingsFileCreation, TheLeaseWaitNoticeSaysHowLongTheWaitMayLast) {
         {"9223372036854775808\n", "as long as the system allows"},
         {"00000000000000000000000000000045\n", "as long as the system allows"},  // longer than any the kernel writes
         {"-5\n", "as long as the system allows"},
+        {"\n", "as long as the system allows"},
         {"45 seconds\n", "as long as the system allows"},
         {"soon\n", "as long as the system allows"},
     };
