@@ -4,7 +4,7 @@
 # given is MinSizeRel (-Os), each function and object in a section of its
 # own so that the linker drops what nothing calls, and a static PIE keeps
 # its start-up relocations packed (DT_RELR) where the C library can apply
-# them. Measured on a preset run over an existing qel.ini: 56 page faults a
+# them. Measured on a preset run over an existing qel.ini: 57 page faults a
 # run with -O3 and none of this, 50 with it (bench/README.md).
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT QELINI_FUZZ)
   add_compile_options(-ffunction-sections -fdata-sections)
