@@ -9,6 +9,15 @@
 if(CMAKE_SYSTEM_NAME STREQUAL "Linux" AND NOT QELINI_FUZZ)
   add_compile_options(-ffunction-sections -fdata-sections)
   add_link_options(-Wl,--gc-sections)
+  # Link-time optimization in the builds for use (Release, MinSizeRel): the
+  # compiler sees the four layers whole, and what a run executes comes out
+  # shorter and closer together. A package build keeps its own choice.
+  include(CheckIPOSupported)
+  check_ipo_supported(RESULT qelini_link_time_optimization OUTPUT qelini_ipo_output LANGUAGES CXX)
+  if(qelini_link_time_optimization)
+    set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_RELEASE ON)
+    set(CMAKE_INTERPROCEDURAL_OPTIMIZATION_MINSIZEREL ON)
+  endif()
   # The C library of the build machine relocates a static PIE itself; one
   # that cannot read packed relocations would crash at its first
   # instruction, so they are used only where a program so linked runs.
