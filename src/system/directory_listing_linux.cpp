@@ -35,12 +35,12 @@ int names_in(const Directory& directory, std::vector<std::string>& names) {
         }
         const auto filled = static_cast<std::size_t>(got);
         for (std::size_t at = 0; at < filled;) {
-            // Each record's fields are copied out, not read through a
-            // pointer to a structure that was never made there.
-            unsigned short length = 0;
             if (filled - at < name_at) {
                 return EIO;
             }
+            // Each record's fields are copied out, not read through a
+            // pointer to a structure that was never made there.
+            unsigned short length;
             std::memcpy(&length, block + at + offsetof(struct dirent64, d_reclen), sizeof length);
             if (length <= name_at || length > filled - at) {
                 return EIO;  // a record that does not fit where the kernel put it

@@ -98,20 +98,14 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
         {.name = "its close failing",
          .faults = {{.call = Call::close, .of = Call::open_file, .error = EIO}},
          .status = exit_settings_failed,
-         .errors = "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them "
-                   "back; qelini "
-                   "--diff shows what changed)\n"
-                   "qelini: qel.ini was not written completely: Input/output error; it may end in a cut line; its "
-                   "settings before are kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n",
+         .errors = kept + not_written("Input/output error; it may end in a cut line"),
          .names_after = {"qel.ini", "qel.ini.old"},
          .settings_after = changed_settings},
         // A file system's flush may fail a close with any error.
         {.name = "its close failing with EPERM",
          .faults = {{.call = Call::close, .of = Call::open_file, .error = EPERM}},
          .status = exit_settings_failed,
-         .errors = kept + "qelini: qel.ini was not written completely: Operation not permitted; it may end in a cut "
-                          "line; its settings before are kept in qel.ini.old (mv qel.ini.old qel.ini brings them "
-                          "back)\n",
+         .errors = kept + not_written("Operation not permitted; it may end in a cut line"),
          .names_after = {"qel.ini", "qel.ini.old"},
          .settings_after = changed_settings},
         // A write that fails leaves the file cut back to the last line it
@@ -163,12 +157,8 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
         {.name = "renamed while written",
          .faults = {{.call = Call::write, .of = Call::open_file, .after = [] { fs::rename("qel.ini", "moved.ini"); }}},
          .status = exit_settings_failed,
-         .errors = "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them "
-                   "back; qelini "
-                   "--diff shows what changed)\n"
-                   "qelini: qel.ini was not written completely: qel.ini is no longer in {dir}: it was moved away; "
-                   "the answers are in the moved file; its settings before are kept in qel.ini.old (mv "
-                   "qel.ini.old qel.ini brings them back)\n",
+         .errors = kept + not_written("qel.ini is no longer in {dir}: it was moved away; the answers are in the "
+                                      "moved file"),
          .names_after = {"moved.ini", "qel.ini.old"},
          .settings_after = ""},
         {.name = "removed while written",
