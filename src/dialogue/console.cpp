@@ -11,12 +11,15 @@ namespace {
 
 // Text waiting beyond this is written out even without a read.
 constexpr std::size_t output_block = 8192;
+// Room for a screen of questions, kept within one page of the heap with the
+// allocator's own header: a run's text grows past it only for long answers.
+constexpr std::size_t screen_room = 4064;
 
 }  // namespace
 
 Console::Console(ByteSource& input, ByteSink& output, ByteSink& errors, bool output_is_terminal)
     : input_(input), output_(output), errors_(errors), output_is_terminal_(output_is_terminal) {
-    shown_.reserve(output_block);
+    shown_.reserve(screen_room);
 }
 
 Console::~Console() { flush(); }

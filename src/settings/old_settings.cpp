@@ -134,11 +134,13 @@ bool read_number(std::string_view text, unsigned long& number) {
 // The process number in `name` when it is a temporary name a run gives the
 // copy `target` (".TARGET.PID.N"), exactly; 0 when it is not.
 unsigned long temporary_name_owner(const std::string& name, const std::string& target) {
-    const std::string prefix = "." + target + ".";
-    if (name.compare(0, prefix.size(), prefix) != 0) {
+    // ".TARGET." looked at in place: most names in a directory are no such name.
+    const std::string_view found = name;
+    if (found.size() < target.size() + 2 || found.front() != '.' || found.substr(1, target.size()) != target ||
+        found[target.size() + 1] != '.') {
         return 0;
     }
-    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    const std::string_view rest = found.substr(target.size() + 2);
     const std::size_t dot = rest.find('.');
     unsigned long process = 0;
     unsigned long attempt = 0;
@@ -159,9 +161,10 @@ std::vector<std::string> remove_stale_copies(const os::Directory& directory, con
     if (os::names_in(directory, names) != 0) {
         return removed;
     }
+    const std::string targets[] = {old_settings_name(name), partial_settings_name(name)};
     for (const std::string& found : names) {
         unsigned long owner = 0;
-        for (const std::string& target : {old_settings_name(name), partial_settings_name(name)}) {
+        for (const std::string& target : targets) {
             if (owner == 0) {
                 owner = temporary_name_owner(found, target);
             }

@@ -2,10 +2,12 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <new>
 
 #include "system/signals.hpp"
 #include "system/system_calls.hpp"
@@ -21,11 +23,16 @@ volatile std::sig_atomic_t hang_up = 0;
 // call to hold the stop signals. The longest line a run sets names its
 // directory twice (the partial copy and the complete one), and a shown
 // directory is at most four times the system's longest path (4096 bytes)
-// with its quotes.
+// with its quotes. The buffers grow to the longest line set in them, so a
+// run's short lines take a few hundred bytes of its heap, not two pages of
+// their own. They are never freed while the handler may read them, not
+// even at the exit.
 constexpr std::size_t line_capacity = 65536;
+constexpr std::size_t first_room = 512;
 struct StopLine {
-    char bytes[line_capacity];
-    std::size_t length;
+    char* bytes = nullptr;
+    std::size_t room = 0;
+    std::size_t length = 0;
 };
 StopLine stop_lines[2];
 volatile std::sig_atomic_t current_stop_line = 0;
@@ -134,10 +141,24 @@ StopsHeld::~StopsHeld() {
 
 void set_stop_line(std::string_view line) {
     StopLine& next = stop_lines[1 - current_stop_line];
-    next.length = line.size() < line_capacity ? line.size() : line_capacity;
-    std::memcpy(next.bytes, line.data(), next.length);
-    if (line.size() > line_capacity) {
-        next.bytes[line_capacity - 1] = '\n';  // a line cut is still a line
+    const std::size_t wanted = line.size() < line_capacity ? line.size() : line_capacity;
+    if (wanted > next.room) {
+        // The handler reads only the other line: this buffer is free to go.
+        const std::size_t room = std::max(wanted, std::max(first_room, 2 * next.room));
+        if (char* grown = new (std::nothrow) char[room]) {
+            delete[] next.bytes;
+            next.bytes = grown;
+            next.room = room;
+        }
+    }
+    // Without the room the line is cut to what there is; a cut line is
+    // still a line.
+    next.length = wanted < next.room ? wanted : next.room;
+    if (next.length > 0) {
+        std::memcpy(next.bytes, line.data(), next.length);
+        if (next.length < line.size()) {
+            next.bytes[next.length - 1] = '\n';
+        }
     }
     // The compiler may not move the copy past the handing over.
     std::atomic_signal_fence(std::memory_order_seq_cst);

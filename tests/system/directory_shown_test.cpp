@@ -71,7 +71,7 @@ TEST(DirectoryShown, ThePathAsTheSystemGivesIt) {
     });
     // Paths around and far past the first buffer's size (and the system's
     // longest path, reached step by step), given whole.
-    for (const std::size_t length : {200, 255, 256, 300, 5000}) {
+    for (const std::size_t length : {200, 255, 256, 300, 511, 512, 4095, 4096, 5000}) {
         in_directory_named("game", [length](const fs::path& directory) {
             std::string expected = directory.string();
             while (expected.size() < length) {
