@@ -1,7 +1,6 @@
 #include "settings/settings_file.hpp"
 
 #include <cerrno>
-#include <cstring>
 
 #include "settings/directory_shown.hpp"
 #include "settings/old_settings.hpp"
@@ -15,7 +14,9 @@ SettingsFile::SettingsFile(int descriptor, os::SettingsName checked, std::string
     : descriptor_(descriptor),
       checked_(std::move(checked)),
       directory_(std::move(directory)),
-      shown_name_(directory_.empty() ? file_name : std::string(file_name) + " in " + directory_) {}
+      shown_name_(directory_.empty() ? file_name : std::string(file_name) + " in " + directory_) {
+    record_ends_.reserve(16);  // a run's records, without growing one by one
+}
 
 SettingsFile::~SettingsFile() {
     if (descriptor_ >= 0) {
@@ -25,10 +26,10 @@ SettingsFile::~SettingsFile() {
 
 int SettingsFile::write_block(std::string& cut_back) {
     std::size_t done = 0;
-    const int error = os::write_all(descriptor_, block_, used_, done);
+    const int error = os::write_all(descriptor_, block_.data(), block_.size(), done);
     if (error == 0) {
-        written_ += used_;
-        used_ = 0;
+        written_ += block_.size();
+        block_.clear();
         if (!record_ends_.empty()) {
             last_whole_ = record_ends_.back();
         }
@@ -50,12 +51,11 @@ int SettingsFile::write_block(std::string& cut_back) {
 
 void SettingsFile::append(std::string_view bytes, std::string_view key) {
     while (!bytes.empty()) {
-        const std::size_t room = block_size - used_;
+        const std::size_t room = block_size - block_.size();
         const std::size_t taken = bytes.size() < room ? bytes.size() : room;
-        std::memcpy(block_ + used_, bytes.data(), taken);
-        used_ += taken;
+        block_.append(bytes.data(), taken);
         bytes.remove_prefix(taken);
-        if (used_ == block_size) {
+        if (block_.size() == block_size) {
             std::string cut_back;
             error_ = write_block(cut_back);
             if (error_ != 0) {
@@ -76,7 +76,7 @@ void SettingsFile::write_setting(std::string_view key, std::string_view value) {
     append(" ", key);
     append(value, key);
     append(os::line_end, key);
-    record_ends_.push_back(written_ + used_);
+    record_ends_.push_back(written_ + block_.size());
 }
 
 bool SettingsFile::close(std::string& reason) {
@@ -85,7 +85,7 @@ bool SettingsFile::close(std::string& reason) {
         return false;
     }
     std::string cut_back;
-    if (error_ == 0 && used_ > 0) {
+    if (error_ == 0 && !block_.empty()) {
         error_ = write_block(cut_back);
     }
     const os::FileProblem lost = !checked_.name.empty() && error_ == 0

@@ -45,8 +45,7 @@ private:
     os::SettingsName checked_;
     std::string directory_;
     std::string shown_name_;
-    char block_[block_size];
-    std::size_t used_ = 0;
+    std::string block_;                            // grows to the block's size only as records fill it
     unsigned long long written_ = 0;               // bytes already in the file
     unsigned long long last_whole_ = 0;            // the end of the last record written out whole
     std::vector<unsigned long long> record_ends_;  // the ends of the records in the block, in the file
