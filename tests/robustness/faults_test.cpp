@@ -910,7 +910,7 @@ TEST_P(Faults, EndsWithTheRightStatusFileAndMessage) {
         // a pipe, which a run at its limit does not have (the standard
         // stream that is closed holds /dev/null); the program's own handling
         // is tested without it.
-        if (options.open_files_limit >= 0 && options.open_files_limit <= 5) {
+        if (options.open_files_limit >= 0 && options.open_files_limit <= 7) {
             throw testing::RunSkipped("the sanitizers cannot run within " + std::to_string(options.open_files_limit) +
                                       " descriptors");
         }
