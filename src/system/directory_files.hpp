@@ -17,9 +17,6 @@ namespace qelini::os {
 // not held, the current directory by its name.
 struct Directory {
     UniqueDescriptor descriptor;
-    // The directory opened for reading, by the listing of its names: the
-    // sync after the copy uses it too, and closes it.
-    mutable UniqueDescriptor readable{};
 };
 
 // What a file is, as far as the copy needs to know.

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <string>
-#include <utility>
 
 #include "system/file_facts_posix.hpp"
 #include "system/open_at_posix.hpp"
@@ -96,11 +95,8 @@ int remove_name(const Directory& directory, const std::string& name) {
 
 int sync_directory(const Directory& directory) {
     // A directory held for looking only (Linux's O_PATH) cannot be synced:
-    // it is opened for reading, unless the listing did so already.
-    UniqueDescriptor readable = std::move(directory.readable);
-    if (!readable) {
-        readable = open_at(directory.descriptor.get(), ".", O_RDONLY | O_DIRECTORY);
-    }
+    // it is opened for reading.
+    UniqueDescriptor readable = open_at(directory.descriptor.get(), ".", O_RDONLY | O_DIRECTORY);
     if (!readable) {
         return failed(false);
     }

@@ -3,7 +3,6 @@
 // and take a 32 KiB buffer for a listing that is usually a few names long.
 #include <dirent.h>
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstddef>
@@ -19,14 +18,11 @@ namespace qelini::os {
 int names_in(const Directory& directory, std::vector<std::string>& names) {
     names.clear();
     // A descriptor of its own: the held one may be O_PATH, and reading moves
-    // its offset. One kept from an earlier listing is read from the start.
-    UniqueDescriptor& listed = directory.readable;
+    // its offset. It is closed at the end of the listing, not kept for the
+    // sync after the copy: while it stays open the read of the old settings
+    // and the copy would need one descriptor more than the run has spare.
+    const UniqueDescriptor listed = open_at(directory.descriptor.get(), ".", O_RDONLY | O_DIRECTORY);
     if (!listed) {
-        listed = open_at(directory.descriptor.get(), ".", O_RDONLY | O_DIRECTORY);
-        if (!listed) {
-            return errno;
-        }
-    } else if (calls().lseek(listed.get(), 0, SEEK_SET) != 0) {
         return errno;
     }
     constexpr std::size_t name_at = offsetof(struct dirent64, d_name);

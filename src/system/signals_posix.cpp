@@ -144,8 +144,15 @@ void set_stop_line(std::string_view line) {
     const std::size_t wanted = line.size() < line_capacity ? line.size() : line_capacity;
     if (wanted > next.room) {
         // The handler reads only the other line: this buffer is free to go.
-        const std::size_t room = std::max(wanted, std::max(first_room, 2 * next.room));
-        if (char* grown = new (std::nothrow) char[room]) {
+        // The room doubles, for few allocations as lines grow; when the heap
+        // cannot give that much, the line's own length is enough.
+        std::size_t room = std::max(wanted, std::max(first_room, 2 * next.room));
+        char* grown = new (std::nothrow) char[room];
+        if (grown == nullptr && room > wanted) {
+            room = wanted;
+            grown = new (std::nothrow) char[room];
+        }
+        if (grown != nullptr) {
             delete[] next.bytes;
             next.bytes = grown;
             next.room = room;

@@ -753,6 +753,33 @@ std::vector<Fault> faults() {
          .settings = std::nullopt,
          .errors = refused + "the program may not open another file (Too many open files)\n",
          .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, ""); }},
+        // The copy of the old settings needs one descriptor beyond the
+        // current directory, the held directory and qel.ini at a time: the
+        // listing's, the read's, the copy's and the sync's each closed before
+        // the next is opened.
+        {.name = "seven descriptors at most: the old settings are kept and the run writes",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.open_files_limit = 7;
+                 o.prepare = write_old_settings;
+             },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = preset_records,
+         .errors = old_kept,
+         .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\n"); }},
+        {.name = "seven descriptors at most: --set keeps the old settings and sets",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.open_files_limit = 7;
+                 o.prepare = write_old_settings;
+                 o.arguments = {"--set", "gamemode=1"};
+             },
+         .typed = "",
+         .status = 0,
+         .settings = preset_records,
+         .errors = old_kept,
+         .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\n"); }},
 
         // The options' own output.
         {.name = "--version on a full standard output",
@@ -883,7 +910,7 @@ TEST_P(Faults, EndsWithTheRightStatusFileAndMessage) {
         // a pipe, which a run at its limit does not have (the standard
         // stream that is closed holds /dev/null); the program's own handling
         // is tested without it.
-        if (options.open_files_limit >= 0 && options.open_files_limit <= 5) {
+        if (options.open_files_limit >= 0 && options.open_files_limit <= 7) {
             throw testing::RunSkipped("the sanitizers cannot run within " + std::to_string(options.open_files_limit) +
                                       " descriptors");
         }

@@ -366,6 +366,14 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
         place(in, 0);
         place(out, 1);
         if (options.open_files_limit >= 0) {
+            // A descriptor the test's runner left open would take one of
+            // those the limit leaves the program: only the standard three
+            // reach it.
+            for (int descriptor = 3; descriptor < options.open_files_limit; ++descriptor) {
+                if (const int flags = fcntl(descriptor, F_GETFD); flags != -1) {
+                    fcntl(descriptor, F_SETFD, flags | FD_CLOEXEC);
+                }
+            }
             const rlimit limit{static_cast<rlim_t>(options.open_files_limit),
                                static_cast<rlim_t>(options.open_files_limit)};
             setrlimit(RLIMIT_NOFILE, &limit);

@@ -433,16 +433,22 @@ TEST_F(OldSettingsCopy, AReadThatFailsSaysWhy) {
     close(directory);
 }
 
-// The listing of a directory: its names, never "." and "..", read through a
-// descriptor the directory keeps for its sync after the copy, which closes
-// it; a second listing reads the names from the start again.
-TEST_F(OldSettingsCopy, TheNamesInADirectoryAreListedAndTheSyncClosesTheirDescriptor) {
+// The listing of a directory: its names, never "." and "..", and the
+// descriptor it reads through closed again, so the read of the old settings
+// and the copy that come after it have the descriptors a run spares; a
+// second listing reads the names from the start again, and the directory's
+// sync leaves no descriptor either.
+TEST_F(OldSettingsCopy, TheNamesInADirectoryAreListedAndItsDescriptorClosed) {
     put(".hidden", "x");
     const os::Directory here{os::UniqueDescriptor(open(".", O_PATH | O_DIRECTORY))};
     ASSERT_TRUE(here.descriptor);
-    const int free_before = open("/dev/null", O_RDONLY);
+    const auto free_descriptor = [] {
+        const int free = open("/dev/null", O_RDONLY);
+        close(free);
+        return free;
+    };
+    const int free_before = free_descriptor();
     ASSERT_GE(free_before, 0);
-    close(free_before);
     const std::set<std::string> expected{".hidden", "qel.ini", "qel.ini.old"};
     for (int listing = 1; listing <= 2; ++listing) {
         SCOPED_TRACE(listing);
@@ -450,13 +456,10 @@ TEST_F(OldSettingsCopy, TheNamesInADirectoryAreListedAndTheSyncClosesTheirDescri
         ASSERT_EQ(os::names_in(here, names), 0);
         EXPECT_EQ(std::set<std::string>(names.begin(), names.end()), expected);
         EXPECT_EQ(names.size(), 3U);
-        EXPECT_EQ(here.readable.get(), free_before) << "one descriptor for every listing";
+        EXPECT_EQ(free_descriptor(), free_before) << "the listing left a descriptor open";
     }
     EXPECT_EQ(os::sync_directory(here), 0);
-    EXPECT_FALSE(here.readable);
-    const int free_after = open("/dev/null", O_RDONLY);
-    close(free_after);
-    EXPECT_EQ(free_after, free_before) << "the sync left the listing's descriptor open";
+    EXPECT_EQ(free_descriptor(), free_before) << "the sync left a descriptor open";
 }
 
 // A directory whose names take many reads is listed whole.

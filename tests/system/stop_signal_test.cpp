@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
+#include <new>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -19,6 +21,24 @@
 #include "repetition.hpp"
 #include "system/signals.hpp"
 #include "temporary_directory.hpp"
+
+// The room a stop line is set in comes from this allocation: a test makes
+// the larger ones fail, as they do when the heap is nearly spent. The rest
+// go through the ordinary allocator, so that delete[] matches.
+namespace {
+std::size_t refused_above = std::numeric_limits<std::size_t>::max();
+}  // namespace
+
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    if (size > refused_above) {
+        return nullptr;
+    }
+    try {
+        return ::operator new[](size);
+    } catch (...) {
+        return nullptr;
+    }
+}
 
 namespace qelini {
 namespace {
@@ -359,6 +379,52 @@ TEST(StopSignal, AStopWhileTheLineChangesSaysOneWholeLine) {
         ASSERT_TRUE(WIFSIGNALED(status));
         const std::string said = slurp(dir / "stderr");
         EXPECT_TRUE(said == before || said == after) << said;
+    }
+}
+
+// The room for a line grows by doubling; when the heap cannot give the
+// doubled room, the line's own length is enough, and the line is said whole,
+// never cut where it names its directory.
+TEST(StopSignal, ALineLongerThanItsRoomIsSaidWholeWhenOnlyItsOwnLengthCanBeHad) {
+    const auto line_of = [](std::size_t length) {
+        std::string line = "qelini: stopped; qel.ini may already be empty; the earlier settings are kept in /srv";
+        line += testing::repeated("/game", (length - line.size() - 1) / 5);
+        line.resize(length - 1, 'x');
+        return line + "\n";
+    };
+    const struct {
+        const char* name;
+        std::vector<std::size_t> lengths;  // the lines set, in turn; the last is said
+        std::size_t refused_above;         // the allocations that fail
+    } rows[] = {
+        {"the doubled room of a first line refused", {300, 100, 600}, 1023},
+        {"the doubled room of a deep directory's line refused", {20000, 100, 21000}, 32768},
+        {"a line set again and again, the doubled room refused", {20000, 100, 21000, 100, 25000}, 25000},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string said_last = line_of(row.lengths.back());
+        const testing::TemporaryDirectory temporary("qelini-stop");
+        const fs::path& dir = temporary.path();
+        const pid_t child = fork();
+        if (child == 0) {
+            send_errors_to(dir / "stderr");
+            std::signal(SIGTERM, SIG_DFL);
+            os::prepare_signals();
+            refused_above = row.refused_above;
+            for (const std::size_t length : row.lengths) {
+                os::set_stop_line(line_of(length));
+            }
+            raise(SIGTERM);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGTERM);
+        const std::string said = slurp(dir / "stderr");
+        EXPECT_EQ(said.size(), said_last.size()) << "a cut line names a directory that is not the run's";
+        EXPECT_TRUE(said == said_last) << "the line said is not the line set";
     }
 }
 
