@@ -8,8 +8,7 @@
  * qel.ini that follows no link (the directory held, the name looked at
  * before it is opened without waiting), the standard streams' status beside
  * the file's, the file's three locks, the directory listed for killed runs'
- * copies (its descriptor then syncs it after the copy), the stop signals
- * held around the link and the rename, the look at
+ * copies, the stop signals held around the link and the rename, the look at
  * what is left of standard input, and the look at the file and its name at
  * the close. The whole-process benchmark sets qelini beside it. Run it in a
  * scratch directory that holds a qel.ini: it writes qel.ini and qel.ini.old
@@ -68,22 +67,20 @@ static char* read_old(int directory, size_t* size) {
 }
 
 /* The directory's records, read as a run lists them for killed runs'
- * copies; the descriptor stays open for the directory's sync after the
- * copy, as the run's does. */
-static int list_directory(int directory) {
+ * copies. */
+static long list_directory(int directory) {
     const int listed = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (listed < 0) {
         return -1;
     }
     char block[2048];
+    long total = 0;
     ssize_t got;
     while ((got = getdents64(listed, block, sizeof block)) > 0) {
+        total += got;
     }
-    if (got < 0) {
-        close(listed);
-        return -1;
-    }
-    return listed;
+    close(listed);
+    return got < 0 ? -1 : total;
 }
 
 int main(void) {
@@ -135,8 +132,7 @@ int main(void) {
         fcntl(file, F_OFD_SETLK, &whole) != 0 || fcntl(file, F_OFD_SETLK, &mark) != 0 || fstat(file, &status) != 0) {
         return 255;
     }
-    const int listed = list_directory(directory);
-    if (listed < 0) {
+    if (list_directory(directory) < 0) {
         return 255;
     }
     size_t size = 0;
@@ -158,8 +154,9 @@ int main(void) {
     sigprocmask(SIG_BLOCK, &stops, &before);
     const int renamed = renameat(directory, temporary, directory, "qel.ini.old");
     sigprocmask(SIG_SETMASK, &before, NULL);
-    if (renamed != 0 || fsync(listed) != 0 || close(listed) != 0 || ftruncate(file, 0) != 0 || close(start) != 0 ||
-        write(2, kept_note, sizeof kept_note - 1) < 0) {
+    const int synced = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (renamed != 0 || synced < 0 || fsync(synced) != 0 || close(synced) != 0 || ftruncate(file, 0) != 0 ||
+        close(start) != 0 || write(2, kept_note, sizeof kept_note - 1) < 0) {
         return 255;
     }
     ssize_t got;
