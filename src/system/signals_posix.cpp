@@ -23,15 +23,18 @@ volatile std::sig_atomic_t hang_up = 0;
 // call to hold the stop signals. The longest line a run sets names its
 // directory twice (the partial copy and the complete one), and a shown
 // directory is at most four times the system's longest path (4096 bytes)
-// with its quotes. The buffers grow to the longest line set in them, so a
-// run's short lines take a few hundred bytes of its heap, not two pages of
-// their own. They are never freed while the handler may read them, not
-// even at the exit.
+// with its quotes. A line starts in a room of its own, big enough for the
+// lines of most directories, and only a longer one takes the heap, grown to
+// the longest line set there: a run's lines take a kilobyte, not two
+// buffers of the longest line's size, and a line that fits is said even
+// when the heap has nothing left. No buffer is freed while the handler may
+// read it, not even at the exit.
 constexpr std::size_t line_capacity = 65536;
 constexpr std::size_t first_room = 512;
 struct StopLine {
-    char* bytes = nullptr;
-    std::size_t room = 0;
+    char first[first_room];
+    char* bytes = first;
+    std::size_t room = first_room;
     std::size_t length = 0;
 };
 StopLine stop_lines[2];
@@ -146,14 +149,16 @@ void set_stop_line(std::string_view line) {
         // The handler reads only the other line: this buffer is free to go.
         // The room doubles, for few allocations as lines grow; when the heap
         // cannot give that much, the line's own length is enough.
-        std::size_t room = std::max(wanted, std::max(first_room, 2 * next.room));
+        std::size_t room = std::max(wanted, 2 * next.room);
         char* grown = new (std::nothrow) char[room];
         if (grown == nullptr && room > wanted) {
             room = wanted;
             grown = new (std::nothrow) char[room];
         }
         if (grown != nullptr) {
-            delete[] next.bytes;
+            if (next.bytes != next.first) {
+                delete[] next.bytes;
+            }
             next.bytes = grown;
             next.room = room;
         }

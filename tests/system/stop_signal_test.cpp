@@ -400,6 +400,8 @@ TEST(StopSignal, ALineLongerThanItsRoomIsSaidWholeWhenOnlyItsOwnLengthCanBeHad) 
         {"the doubled room of a first line refused", {300, 100, 600}, 1023},
         {"the doubled room of a deep directory's line refused", {20000, 100, 21000}, 32768},
         {"a line set again and again, the doubled room refused", {20000, 100, 21000, 100, 25000}, 25000},
+        {"no room at all from the heap: a line of an ordinary directory", {300, 100, 511}, 0},
+        {"no room at all from the heap, a longer line before", {300, 5000, 400}, 0},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
