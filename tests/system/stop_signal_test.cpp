@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <limits>
 #include <new>
@@ -61,6 +62,26 @@ void send_errors_to(const fs::path& file) {
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0 || errors < 0 || dup2(errors, 2) < 0) {
         _exit(126);
     }
+}
+
+// What a child says when it has set its stops up, done `act` and raised
+// SIGTERM: its standard error, once it is known to have died by the signal.
+std::string said_when_stopped(const std::function<void()>& act) {
+    const testing::TemporaryDirectory temporary("qelini-stop");
+    const fs::path& dir = temporary.path();
+    const pid_t child = fork();
+    if (child == 0) {
+        send_errors_to(dir / "stderr");
+        std::signal(SIGTERM, SIG_DFL);
+        os::prepare_signals();
+        act();
+        raise(SIGTERM);
+        _exit(0);
+    }
+    int status = 0;
+    EXPECT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "the child did not die by the stop";
+    return slurp(dir / "stderr");
 }
 
 struct StopRow {
@@ -310,21 +331,7 @@ TEST(StopSignal, ALineAsLongAsADeepDirectoryMakesItIsSaidWhole) {
     for (const bool cut : {false, true}) {
         const std::string& line = cut ? endless : longest;
         SCOPED_TRACE(line.size());
-        const testing::TemporaryDirectory temporary("qelini-stop");
-        const fs::path& dir = temporary.path();
-        const pid_t child = fork();
-        if (child == 0) {
-            send_errors_to(dir / "stderr");
-            std::signal(SIGTERM, SIG_DFL);
-            os::prepare_signals();
-            os::set_stop_line(line);
-            raise(SIGTERM);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        const std::string said = slurp(dir / "stderr");
+        const std::string said = said_when_stopped([&line] { os::set_stop_line(line); });
         if (!cut) {
             EXPECT_EQ(said, line);
         } else {
@@ -406,25 +413,12 @@ TEST(StopSignal, ALineLongerThanItsRoomIsSaidWholeWhenOnlyItsOwnLengthCanBeHad) 
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         const std::string said_last = line_of(row.lengths.back());
-        const testing::TemporaryDirectory temporary("qelini-stop");
-        const fs::path& dir = temporary.path();
-        const pid_t child = fork();
-        if (child == 0) {
-            send_errors_to(dir / "stderr");
-            std::signal(SIGTERM, SIG_DFL);
-            os::prepare_signals();
+        const std::string said = said_when_stopped([&row, &line_of] {
             refused_above = row.refused_above;
             for (const std::size_t length : row.lengths) {
                 os::set_stop_line(line_of(length));
             }
-            raise(SIGTERM);
-            _exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        EXPECT_EQ(WTERMSIG(status), SIGTERM);
-        const std::string said = slurp(dir / "stderr");
+        });
         EXPECT_EQ(said.size(), said_last.size()) << "a cut line names a directory that is not the run's";
         EXPECT_TRUE(said == said_last) << "the line said is not the line set";
     }
