@@ -11,8 +11,9 @@ namespace {
 
 // Text waiting beyond this is written out even without a read.
 constexpr std::size_t output_block = 8192;
-// Room for a screen of questions, kept within one page of the heap with the
-// allocator's own header: a run's text grows past it only for long answers.
+// Room for the screens a preset run shows before its answers are read, kept
+// within one page of the heap with the allocator's own header; more text
+// waiting (a long run's answers piped in at once) grows it to the block.
 constexpr std::size_t screen_room = 4064;
 
 }  // namespace

@@ -144,7 +144,7 @@ StopsHeld::~StopsHeld() {
 
 void set_stop_line(std::string_view line) {
     StopLine& next = stop_lines[1 - current_stop_line];
-    const std::size_t wanted = line.size() < line_capacity ? line.size() : line_capacity;
+    const std::size_t wanted = std::min(line.size(), line_capacity);
     if (wanted > next.room) {
         // The handler reads only the other line: this buffer is free to go.
         // The room doubles, for few allocations as lines grow; when the heap
@@ -165,7 +165,7 @@ void set_stop_line(std::string_view line) {
     }
     // Without the room the line is cut to what there is; a cut line is
     // still a line.
-    next.length = wanted < next.room ? wanted : next.room;
+    next.length = std::min(wanted, next.room);
     if (next.length > 0) {
         std::memcpy(next.bytes, line.data(), next.length);
         if (next.length < line.size()) {

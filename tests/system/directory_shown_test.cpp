@@ -91,7 +91,8 @@ TEST(DirectoryShown, ThePathAsTheSystemGivesIt) {
         const testing::FaultPlan plan({{.call = Call::current_directory, .error = EACCES}});
         EXPECT_EQ(current_directory_shown(), "the current directory");
     });
-    // Underneath, the failure's errno; one without an errno is still a failure.
+    // Underneath, the failure's errno, at the first try; one without an errno
+    // is still a failure.
     const struct {
         int error;
         int returned;
@@ -102,6 +103,7 @@ TEST(DirectoryShown, ThePathAsTheSystemGivesIt) {
             std::string path = "before";
             errno = 0;
             EXPECT_EQ(os::current_directory(path), row.returned) << row.error;
+            EXPECT_EQ(plan.made(Call::current_directory), 1) << "only a buffer too short is tried again";
         });
     }
 }
