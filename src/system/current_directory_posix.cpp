@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <cstring>
 
 #include "system/current_directory.hpp"
 #include "system/system_calls.hpp"
@@ -10,7 +9,7 @@ int current_directory(std::string& path) {
     // Most paths fit on the stack, and the string then takes just the path.
     char first[512];
     if (calls().getcwd(first, sizeof first) != nullptr) {
-        path.assign(first, std::strlen(first));
+        path = first;
         return 0;
     }
     // A path longer than the buffer is ERANGE: the buffer grows (a path

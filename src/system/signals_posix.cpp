@@ -166,7 +166,7 @@ void set_stop_line(std::string_view line) {
     // Without the room the line is cut to what there is; a cut line is
     // still a line.
     next.length = std::min(wanted, next.room);
-    if (next.length > 0) {
+    if (next.length > 0) {  // an empty line's view may have no bytes to copy from
         std::memcpy(next.bytes, line.data(), next.length);
         if (next.length < line.size()) {
             next.bytes[next.length - 1] = '\n';
