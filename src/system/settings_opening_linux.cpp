@@ -273,10 +273,14 @@ enum class LockHolder { a_run, another_process, unknown };
 // an flock, and a write lock on one byte far beyond any settings file, the
 // run mark, so that a second run can tell who holds the file. The byte
 // below the mark is left unlocked, so that the two never merge into one:
-// a lock found on the mark byte is a run's only when it is that byte alone
-// and the byte below is free (a record lock to the end of the file, as
-// lockf takes, reaches the mark from below). Without such locks nobody can
-// tell.
+// a lock found on the mark byte is a run's only when it is an open file
+// description lock of that byte alone and the byte below is free (a record
+// lock to the end of the file, as lockf takes, reaches the mark from below;
+// a classic record lock, which a run never takes, has a process). The bytes
+// the run's own locks leave free, the one below the mark and the last, are
+// looked at once the run holds its locks: a lock there, or on the mark, is
+// another program's and refuses the run like any other. Without such locks
+// nobody can tell.
 #if defined(F_OFD_SETLK) && defined(F_OFD_GETLK)
 constexpr off_t mark_byte = std::numeric_limits<off_t>::max() - 1;
 
@@ -297,7 +301,15 @@ int lock_whole_file(int descriptor) {
 
 void mark_as_run(int descriptor) {
     struct flock mark = byte_range(mark_byte, 1);
-    calls().fcntl_lock(descriptor, F_OFD_SETLK, &mark);  // only a courtesy to other runs
+    calls().fcntl_lock(descriptor, F_OFD_SETLK, &mark);  // a lock in the way is seen below
+}
+
+// Whether another program locks a byte from the one below the mark to the
+// end of the file; a look that cannot be made finds nothing (no settings
+// file reaches these bytes).
+bool locked_beyond(int descriptor) {
+    struct flock beyond = byte_range(mark_byte - 1, 0);
+    return calls().fcntl_lock(descriptor, F_OFD_GETLK, &beyond) == 0 && beyond.l_type != F_UNLCK;
 }
 
 LockHolder lock_holder(int descriptor) {
@@ -306,7 +318,7 @@ LockHolder lock_holder(int descriptor) {
     if (calls().fcntl_lock(descriptor, F_OFD_GETLK, &mark) != 0) {
         return LockHolder::unknown;
     }
-    if (mark.l_type == F_UNLCK || mark.l_start != mark_byte || mark.l_len != 1) {
+    if (mark.l_type == F_UNLCK || mark.l_start != mark_byte || mark.l_len != 1 || mark.l_pid != -1) {
         return LockHolder::another_process;
     }
     if (calls().fcntl_lock(descriptor, F_OFD_GETLK, &below) != 0) {
@@ -317,6 +329,7 @@ LockHolder lock_holder(int descriptor) {
 #else
 int lock_whole_file(int) { return 0; }
 void mark_as_run(int) {}
+bool locked_beyond(int) { return false; }
 LockHolder lock_holder(int) { return LockHolder::unknown; }
 #endif
 
@@ -349,8 +362,11 @@ struct stat lock_and_look_again(int file, bool& locked) {
         }
         refuse(Kind::lock_failed, error);
     } else {
-        locked = true;
         mark_as_run(file);
+        if (locked_beyond(file)) {
+            refuse(Kind::held_by_another_process);
+        }
+        locked = true;
     }
     const struct stat status = status_of(file);
     check_kind(status);

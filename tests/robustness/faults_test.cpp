@@ -22,6 +22,7 @@
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -678,6 +679,49 @@ std::vector<Fault> faults() {
                      const int holder = open((run_dir / "qel.ini").c_str(), O_RDWR);
                      EXPECT_EQ(flock(holder, LOCK_EX), 0);
                      EXPECT_EQ(lockf(holder, F_LOCK, 0), 0);
+                     keep_descriptor(outside, "holder", holder);
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = "gamemode 0\n",
+         .errors = refused + "a lock is held on it by another process\n",
+         .check = [](const testing::BinaryRun&, Outside& outside) { close(kept_descriptor(outside, "holder")); }},
+        // A classic record lock has a process: on the run mark's byte, even
+        // with an flock, it is not a run's mark.
+        {.name = "an flock and a classic record lock on the run mark's byte: not a run",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 o.prepare = [&outside](const fs::path& run_dir) {
+                     std::ofstream(run_dir / "qel.ini") << "gamemode 0\n";
+                     const int holder = open((run_dir / "qel.ini").c_str(), O_RDWR);
+                     EXPECT_EQ(flock(holder, LOCK_EX), 0);
+                     struct flock mark {};
+                     mark.l_type = F_WRLCK;
+                     mark.l_whence = SEEK_SET;
+                     mark.l_start = std::numeric_limits<off_t>::max() - 1;
+                     mark.l_len = 1;
+                     EXPECT_EQ(fcntl(holder, F_SETLK, &mark), 0);
+                     keep_descriptor(outside, "holder", holder);
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = "gamemode 0\n",
+         .errors = refused + "a lock is held on it by another process\n",
+         .check = [](const testing::BinaryRun&, Outside& outside) { close(kept_descriptor(outside, "holder")); }},
+        {.name = "a classic record lock on the last byte of all held by another program",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 o.prepare = [&outside](const fs::path& run_dir) {
+                     std::ofstream(run_dir / "qel.ini") << "gamemode 0\n";
+                     const int holder = open((run_dir / "qel.ini").c_str(), O_RDWR);
+                     struct flock last {};
+                     last.l_type = F_RDLCK;
+                     last.l_whence = SEEK_SET;
+                     last.l_start = std::numeric_limits<off_t>::max();
+                     last.l_len = 1;
+                     EXPECT_EQ(fcntl(holder, F_SETLK, &last), 0);
                      keep_descriptor(outside, "holder", holder);
                  };
              },

@@ -44,11 +44,12 @@ enum class Call {
     duplicate,  // a descriptor moved above the standard ones
     lease,      // the write lease taken to remove a created file
     unlease,
-    control,    // any other fcntl
-    lock_file,  // the run's open file description lock over the file
-    mark_run,   // the run mark set
-    test_mark,  // the run mark looked for
-    lock,       // flock
+    control,      // any other fcntl
+    lock_file,    // the run's open file description lock over the file
+    mark_run,     // the run mark set
+    test_mark,    // the run mark looked for
+    test_beyond,  // the bytes from below the mark to the end looked at for another's lock
+    lock,         // flock
     truncate,
     unlink,
     link,
@@ -344,7 +345,9 @@ inline int fcntl(int descriptor, int command, int argument) {
 
 inline int fcntl_lock(int descriptor, int command, struct flock* lock) {
 #if defined(F_OFD_SETLK)
-    const Call kind = command != F_OFD_SETLK ? Call::test_mark : lock->l_start == 0 ? Call::lock_file : Call::mark_run;
+    const Call kind = command != F_OFD_SETLK ? (lock->l_len == 0 ? Call::test_beyond : Call::test_mark)
+                      : lock->l_start == 0   ? Call::lock_file
+                                             : Call::mark_run;
 #else
     const Call kind = Call::test_mark;
 #endif

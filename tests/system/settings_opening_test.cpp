@@ -958,8 +958,8 @@ TEST_F(SettingsFileCreation, AFileAlsoOpenOnDescriptorThreeIsWritten) {
 // the mark and goes on to the end of the file is another program's, as is
 // one that reaches the mark from below; a lock beside the mark of another
 // file description counts only below it. A record lock alone, on any byte
-// the run's lock over the file takes, up to the byte two below the mark,
-// refuses the run as another program's.
+// of the file, refuses the run as another program's: on those the run's
+// lock over the file takes, and on the three beyond it.
 TEST_F(SettingsFileCreation, TheHolderIsToldByTheRunMarkAlone) {
     constexpr off_t mark = std::numeric_limits<off_t>::max() - 1;
     const struct {
@@ -979,6 +979,12 @@ TEST_F(SettingsFileCreation, TheHolderIsToldByTheRunMarkAlone) {
          mark + 1},
         {"a record lock alone, on the last byte the run's lock over the file takes", mark - 2, 1,
          "a lock is held on it by another process", 0, false},
+        // The bytes the run's own locks leave free are another program's too.
+        {"a record lock alone, on the byte below the mark", mark - 1, 1, "a lock is held on it by another process", 0,
+         false},
+        {"a record lock alone, on the mark's byte", mark, 1, "a lock is held on it by another process", 0, false},
+        {"a record lock alone, on the last byte of all", mark + 1, 1, "a lock is held on it by another process", 0,
+         false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
