@@ -150,6 +150,14 @@ bool open_breaking_lease(const PathWalk& walk, OpenedName& opened, const LeaseWa
     if (!same_file(status_of(file.get()), status)) {
         return false;
     }
+    // The holder may have removed or replaced the file before it let go (a
+    // refused run removes the file it created so): only a file the name
+    // still leads to is the one to write.
+    struct stat named {};
+    if (calls().fstatat(walk.directory(), walk.last_name().c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !same_file(named, status)) {
+        return false;
+    }
     opened.file = std::move(file);
     return true;
 }

@@ -148,8 +148,8 @@ void make_device(const fs::path& path, mode_t kind, unsigned major, unsigned min
 
 // A process holding a read lease on `file` that gives it up when it is told
 // to. Returns its pid.
-pid_t hold_lease(const fs::path& file) {
-    const pid_t holder = testing::hold_lease(file, F_RDLCK);
+pid_t hold_lease(const fs::path& file, testing::AtLeaseBreak at_break = testing::AtLeaseBreak::let_go) {
+    const pid_t holder = testing::hold_lease(file, F_RDLCK, at_break);
     if (holder < 0) {
         throw testing::RunSkipped("this file system gives no leases");
     }
@@ -743,6 +743,30 @@ std::vector<Fault> faults() {
          .settings = preset_records,
          .errors = "qelini: qel.ini in {dir} is held by another program (a lease); waiting for it to let go, " +
                    lease_wait_limit() + "\n" + old_kept,
+         .check =
+             [](const testing::BinaryRun&, Outside& outside) {
+                 const pid_t holder = kept_descriptor(outside, "holder");
+                 kill(holder, SIGKILL);
+                 waitpid(holder, nullptr, 0);
+             }},
+
+        // The holder removes the file before it lets go, as a refused run
+        // removes the file it created: the run opens what the name leads to
+        // then, not the removed file.
+        {.name = "a lease holder that removes the file before it lets go",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 o.prepare = [&outside](const fs::path& run_dir) {
+                     write_old_settings(run_dir);
+                     keep_descriptor(outside, "holder",
+                                     hold_lease(run_dir / "qel.ini", testing::AtLeaseBreak::remove_then_let_go));
+                 };
+             },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = preset_records,
+         .errors = "qelini: qel.ini in {dir} is held by another program (a lease); waiting for it to let go, " +
+                   lease_wait_limit() + "\n" + new_file,
          .check =
              [](const testing::BinaryRun&, Outside& outside) {
                  const pid_t holder = kept_descriptor(outside, "holder");
