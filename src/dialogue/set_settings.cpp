@@ -153,7 +153,8 @@ ChangedSettings change_file(const std::string& name, const std::vector<SettingCh
     const int descriptor = opened.file.get();
     os::FileProblem lost{};
     if (error == 0) {
-        lost = os::check_still_named(descriptor, os::SettingsName{std::move(opened.directory), opened.name},
+        lost = os::check_still_named(descriptor,
+                                     os::SettingsName{std::move(opened.directory), opened.name, opened.through_link},
                                      changed.text.size());
     }
     const int closed = os::close_descriptor(opened.file.release());
@@ -163,7 +164,8 @@ ChangedSettings change_file(const std::string& name, const std::vector<SettingCh
     }
     using Kind = os::FileProblem::Kind;
     const bool unchecked = lost.kind == Kind::unchecked_name || lost.kind == Kind::unchecked_link;
-    if (lost && (unchecked || lost.kind == Kind::moved_away || lost.kind == Kind::removed)) {
+    if (lost &&
+        (unchecked || lost.kind == Kind::moved_away || lost.kind == Kind::removed || lost.kind == Kind::link_gone)) {
         lost.directory = directory;
     }
     if (error == 0 && unchecked) {

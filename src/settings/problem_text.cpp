@@ -99,6 +99,9 @@ std::string refusal_text(Kind kind, const os::FileProblem& problem, const std::s
         case Kind::not_cut:
         case Kind::moved_away:
         case Kind::removed:
+        case Kind::link_gone:
+        case Kind::leads_nowhere:
+        case Kind::leads_refused:
         case Kind::unchecked_name:
         case Kind::unchecked_link: break;
     }
@@ -131,6 +134,13 @@ std::string problem_text(const os::FileProblem& problem, const std::string& file
                    ": it was moved away; the answers are in the moved file";
         case Kind::removed:
             return name + " is no longer in " + problem.directory + ": it was removed; the answers are lost";
+        case Kind::link_gone:
+            return name + " is no longer in " + problem.directory +
+                   ": the symbolic link was moved or removed; the answers are in the file it led to";
+        case Kind::leads_nowhere: return name + " leads to no file now; the answers are in the file it led to before";
+        case Kind::leads_refused:
+            return "the symbolic link " + name +
+                   " now leads where the run would not write: " + refusal_text(problem.cause, problem, name);
         case Kind::unchecked_name:
             return "whether " + name + " is still in " + problem.directory +
                    " could not be checked: " + failure_text(problem.error);

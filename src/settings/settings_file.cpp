@@ -106,7 +106,8 @@ bool SettingsFile::close(std::string& reason) {
     }
     using Kind = os::FileProblem::Kind;
     os::FileProblem found = lost;
-    if (found.kind == Kind::moved_away || found.kind == Kind::removed || found.kind == Kind::unchecked_name) {
+    if (found.kind == Kind::moved_away || found.kind == Kind::removed || found.kind == Kind::link_gone ||
+        found.kind == Kind::unchecked_name) {
         found.directory = directory_.empty() ? "the current directory" : directory_;
     }
     reason = problem_text(found, checked_.name);
@@ -182,7 +183,8 @@ SettingsDestination create_settings_file(const OpeningNotice& notice) {
     }
     os::set_stop_line(destination.whereabouts.empty() ? "" : written_stop_line(destination.whereabouts));
     destination.sink = std::make_unique<SettingsFile>(
-        opened.file.release(), os::SettingsName{std::move(opened.directory), opened.name}, directory);
+        opened.file.release(), os::SettingsName{std::move(opened.directory), opened.name, opened.through_link},
+        directory);
     return destination;
 }
 

@@ -64,6 +64,10 @@ struct FileProblem {
         not_cut,           // `error`, `count`: the file could not be cut to the run's bytes
         moved_away,        // the name is gone; the file has another name
         removed,           // the name is gone, and the file has no name left
+        link_gone,         // the name, a link followed, is gone; the file still has a name
+        leads_nowhere,     // the name, a link, leads to no file now; the file still has a name
+        leads_refused,     // the name, a link followed, now leads where the opening refuses
+                           // to go: `cause`, with the fields that kind names
         unchecked_name,    // `error`: the directory could not be searched for the name
         unchecked_link,    // the name is a link that could not be followed again:
                            // `cause`, with the fields that kind names

@@ -52,6 +52,8 @@ public:
     UniqueDescriptor take_directory() { return std::move(directory_); }
     const struct stat& directory_status() const { return directory_status_; }
     const std::string& last_name() const { return last_name_; }
+    // The links followed on the way so far.
+    int links_followed() const { return links_; }
     // The directory as the messages name it; empty for the current one.
     const std::string& shown_directory() const { return shown_; }
 

@@ -23,15 +23,16 @@ struct OpeningStopLines {
 };
 
 struct OpenedSettingsFile {
-    UniqueDescriptor file;   // none when refused
-    FileProblem problem;     // why it was refused
-    bool created = false;    // this run created it
-    FileFacts facts;         // the file as it was found once locked
-    bool locked = false;     // the run holds the lock on it (none on a file system without locks)
-    Directory directory;     // the directory the name given starts from
-    std::string name;        // the name given
-    Directory found_in;      // the directory the file was found in, links followed
-    std::string found_name;  // its name there
+    UniqueDescriptor file;      // none when refused
+    FileProblem problem;        // why it was refused
+    bool created = false;       // this run created it
+    FileFacts facts;            // the file as it was found once locked
+    bool locked = false;        // the run holds the lock on it (none on a file system without locks)
+    Directory directory;        // the directory the name given starts from
+    std::string name;           // the name given
+    Directory found_in;         // the directory the file was found in, links followed
+    std::string found_name;     // its name there
+    bool through_link = false;  // a symbolic link was followed to it
     OpeningStopLines stop_lines;
 };
 
@@ -58,6 +59,7 @@ void remove_created_settings_file(OpenedSettingsFile& opened);
 struct SettingsName {
     Directory directory;
     std::string name;
+    bool through_link = false;  // the opening followed a symbolic link to the file
 };
 
 // At the close: a regular file open on `descriptor` is cut to the

@@ -406,6 +406,7 @@ OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNo
         result.file = std::move(opened.file);
         result.created = opened.created;
         result.found_name = walk.last_name();
+        result.through_link = walk.links_followed() > 0;
         result.found_in.descriptor = walk.take_directory();
         struct stat status = status_of(result.file.get());
         check_kind(status);

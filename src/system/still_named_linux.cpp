@@ -33,6 +33,20 @@ FileProblem gone(const struct stat& file) { return problem(file.st_nlink == 0 ? 
 
 FileProblem elsewhere(const struct stat& file) { return problem(file.st_nlink == 0 ? Kind::deleted : Kind::replaced); }
 
+// A directory on the way, or the last name, is not there (or not a
+// directory): the name leads to no file. Through a link that is all that
+// can be said of where the file went.
+bool leads_to_nothing(const FileProblem& found) {
+    return found.kind == Kind::unreachable && (found.error == ENOENT || found.error == ENOTDIR);
+}
+
+FileProblem nowhere(const struct stat& file, bool through_link) {
+    if (!through_link) {
+        return gone(file);
+    }
+    return problem(file.st_nlink == 0 ? Kind::deleted : Kind::leads_nowhere);
+}
+
 // The name is a link (or a path): walked again from the held directory.
 FileProblem check_by_walk(const struct stat& file, const SettingsName& held) {
     PathWalk walk;
@@ -40,9 +54,15 @@ FileProblem check_by_walk(const struct stat& file, const SettingsName& held) {
     if (!found) {
         found = walk.to_last_name();
     }
+    const bool through_link = held.through_link || walk.links_followed() > 0;
     if (found) {
+        if (leads_to_nothing(found)) {
+            return nowhere(file, through_link);
+        }
         found.cause = found.kind;
-        found.kind = walk_could_not_look(found) ? Kind::unchecked_link : Kind::replaced_refused;
+        found.kind = walk_could_not_look(found) ? Kind::unchecked_link
+                     : held.through_link        ? Kind::leads_refused
+                                                : Kind::replaced_refused;
         return found;
     }
     struct stat named {};
@@ -52,7 +72,7 @@ FileProblem check_by_walk(const struct stat& file, const SettingsName& held) {
             unchecked.cause = Kind::call_failed;
             return unchecked;
         }
-        return elsewhere(file);
+        return nowhere(file, through_link);
     }
     return same_file(named, file) ? FileProblem{} : elsewhere(file);
 }
@@ -75,7 +95,11 @@ FileProblem check_still_named(int descriptor, const SettingsName& held, unsigned
     }
     struct stat named {};
     if (calls().fstatat(held.directory.descriptor.get(), held.name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) {
-        return errno == ENOENT ? gone(file) : problem(Kind::unchecked_name, errno);
+        if (errno != ENOENT) {
+            return problem(Kind::unchecked_name, errno);
+        }
+        // A link that is gone may have left its file where it was.
+        return held.through_link && file.st_nlink > 0 ? problem(Kind::link_gone) : gone(file);
     }
     if (same_file(named, file)) {
         return {};

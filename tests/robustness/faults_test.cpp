@@ -1269,6 +1269,64 @@ TEST(LostFile, TheCloseSaysWhatBecameOfTheName) {
     }
 }
 
+// The same when qel.ini is root's link to sub/real: what the close says
+// is true of the link and of the file it led to.
+TEST(LostFile, TheCloseSaysWhatBecameOfTheFileALinkLedTo) {
+    const LostFileRow rows[] = {
+        {.name = "the file moved within its directory",
+         .during = [](const fs::path& directory,
+                      pid_t) { fs::rename(directory / "sub" / "real", directory / "sub" / "moved"); },
+         .status = 255,
+         .errors = "qelini: qel.ini in {dir} was not written completely: qel.ini leads to no file now; the answers "
+                   "are in the file it led to before\n",
+         .settings = std::nullopt,
+         .moved = preset_records},
+        {.name = "its directory moved",
+         .during = [](const fs::path& directory, pid_t) { fs::rename(directory / "sub", directory / "moved"); },
+         .status = 255,
+         .errors = "qelini: qel.ini in {dir} was not written completely: qel.ini leads to no file now; the answers "
+                   "are in the file it led to before\n",
+         .settings = std::nullopt,
+         .moved = std::nullopt},
+        {.name = "the link removed",
+         .during = [](const fs::path& directory, pid_t) { fs::remove(directory / "qel.ini"); },
+         .status = 255,
+         .errors = "qelini: qel.ini in {dir} was not written completely: qel.ini is no longer in {dir}: the symbolic "
+                   "link was moved or removed; the answers are in the file it led to\n",
+         .settings = std::nullopt,
+         .moved = std::nullopt},
+        {.name = "the file removed",
+         .during = [](const fs::path& directory, pid_t) { fs::remove(directory / "sub" / "real"); },
+         .status = 255,
+         .errors = "qelini: qel.ini in {dir} was not written completely: it was deleted while the answers were "
+                   "written to it; they are lost\n",
+         .settings = std::nullopt,
+         .moved = std::nullopt},
+    };
+    for (const LostFileRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        InteractiveRun program([](const fs::path& directory) {
+            fs::create_directory(directory / "sub");
+            fs::create_symlink("sub/real", directory / "qel.ini");
+        });
+        program.type("1 1000\n");
+        ASSERT_TRUE(program.wait_for_prompt("(Example 3) : "));
+        row.during(program.directory(), program.process());
+        program.type(after_lagpeak);
+        const auto run = program.finish();
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_EQ(run.errors, new_file + row.errors);
+        EXPECT_EQ(fs::exists(fs::symlink_status(program.directory() / "qel.ini")) &&
+                      fs::exists(program.directory() / "qel.ini"),
+                  row.settings.has_value());
+        const fs::path moved = program.directory() / "sub" / "moved";
+        EXPECT_EQ(fs::exists(moved), row.moved.has_value());
+        if (row.moved) {
+            EXPECT_EQ(slurp(moved), *row.moved);
+        }
+    }
+}
+
 TEST(LostFile, QelIniReplacedDuringTheRunIsAFailure) {
     InteractiveRun program;
     program.type("1 1000\n");

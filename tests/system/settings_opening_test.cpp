@@ -1185,7 +1185,13 @@ TEST_F(SettingsFileCreation, TheCloseLooksForTheFileThroughItsCalls) {
         {.name = "a link followed again whose target is gone",
          .plan = {{.call = Call::status_at, .nth = 2, .error = ENOENT}},
          .closed = false,
-         .reason = "qel.ini now leads to another file than the one the answers were written to",
+         .reason = "qel.ini leads to no file now; the answers are in the file it led to before",
+         .link = true},
+        {.name = "a link that is gone, its file not",
+         .plan = {{.call = Call::status_at, .nth = 1, .error = ENOENT}},
+         .closed = false,
+         .reason = "qel.ini is no longer in {dir}: the symbolic link was moved or removed; the answers are in the "
+                   "file it led to",
          .link = true},
     };
     const std::string shown = directory().string();
