@@ -155,7 +155,8 @@ unsigned long temporary_name_owner(const std::string& name, const std::string& t
 // them left in the directory: regular files under a run's temporary name
 // whose process is gone. The caller holds the lock on the settings file, and
 // every run copies only while it holds it, so no run at work owns one.
-std::vector<std::string> remove_stale_copies(const os::Directory& directory, const std::string& name) {
+std::vector<std::string> remove_stale_copies(const os::Directory& directory, const std::string& name,
+                                             const std::string& shown_directory) {
     std::vector<std::string> removed;
     std::vector<std::string> names;
     if (os::names_in(directory, names) != 0) {
@@ -173,12 +174,16 @@ std::vector<std::string> remove_stale_copies(const os::Directory& directory, con
         if (owner == 0 || os::facts_at(directory, found, facts) != 0 || !facts.regular || !os::process_gone(owner)) {
             continue;
         }
-        const os::StopsHeld held;  // each removal whole before a stop is acted on
+        // Each removal whole, and named by the stop line, before a stop is
+        // acted on; the note comes once all are done.
+        const os::StopsHeld held;
         if (os::remove_name(directory, found) == 0) {
             removed.push_back(found);
+            std::sort(removed.begin(), removed.end());  // in an order of its own, not the directory's
+            os::set_stop_line_addition(old_settings_text(
+                {.kind = Found::stale_copies_removed, .name = name, .directory = shown_directory, .stale = removed}));
         }
     }
-    std::sort(removed.begin(), removed.end());  // the note in an order of its own, not the directory's
     return removed;
 }
 
@@ -186,11 +191,12 @@ std::vector<std::string> remove_stale_copies(const os::Directory& directory, con
 // own copy, and says so through `say_now`, or in the notes without it.
 void clear_stale_copies(const os::OpenedSettingsFile& opened, const std::string& directory,
                         const std::function<void(const std::string&)>& say_now, KeptSettings& kept) {
+    os::set_stop_line_addition("");  // what an earlier run of this process removed is not this run's
     if (!opened.locked) {
         return;
     }
     OldSettingsFinding finding{.kind = Found::stale_copies_removed, .name = opened.name, .directory = directory};
-    finding.stale = remove_stale_copies(opened.directory, opened.name);
+    finding.stale = remove_stale_copies(opened.directory, opened.name, directory);
     if (finding.stale.empty()) {
         return;
     }

@@ -64,6 +64,24 @@ Kind kind_refused(const struct stat& status, ReadKinds kinds) {
     return S_ISREG(status.st_mode) ? Kind::none : Kind::read_not_regular;
 }
 
+// What the last name is, looked at on a descriptor that opens nothing:
+// devices are refused before any open (opening some does something of its
+// own: a watchdog starts, a tape rewinds), and so is what the kinds read
+// refuse anyway. A name that cannot be looked at, or a link, is left to the
+// open, which says why or goes through it.
+FileProblem refused_unopened(const PathWalk& walk, ReadKinds kinds) {
+    const UniqueDescriptor looked_at = open_at(walk.directory(), walk.last_name().c_str(), O_PATH | O_NOFOLLOW);
+    struct stat status {};
+    if (!looked_at || calls().fstat(looked_at.get(), &status) != 0 || S_ISLNK(status.st_mode)) {
+        return {};
+    }
+    if (FileProblem kernel = check_file_system(looked_at.get())) {
+        return kernel;
+    }
+    const Kind refused = kind_refused(status, kinds);
+    return refused == Kind::none ? FileProblem{} : problem(refused);
+}
+
 // Opens a file looked at on `looked_at` again, blocking: an open through
 // /proc reaches that very file, whatever the name leads to by now; without
 // /proc the name is opened and compared.
@@ -162,6 +180,9 @@ ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseW
     outcome.problem = walk.start(name);
     if (!outcome.problem) {
         outcome.problem = walk.to_last_name();
+    }
+    if (!outcome.problem) {
+        outcome.problem = refused_unopened(walk, kinds);
     }
     if (!outcome.problem) {
         outcome.problem = open_last_name(walk, file, lease_wait);

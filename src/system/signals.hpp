@@ -33,6 +33,12 @@ bool hang_up_received();
 // longer than the handler's buffer is cut.
 void set_stop_line(std::string_view line);
 
+// From now on every stop line also says `text`, after a "; " and before its
+// line end: a file the run changed that the lines themselves do not name
+// (the copies of killed runs it removed). The line in force says it at
+// once; a later call takes its place, an empty text ends it.
+void set_stop_line_addition(std::string_view text);
+
 // A file the handler removes when the run is stopped (the temporary copy of
 // the old settings), by its name in the directory open on `directory`; -1
 // when there is none.

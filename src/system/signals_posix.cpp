@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "system/signals.hpp"
 #include "system/system_calls.hpp"
@@ -36,9 +37,15 @@ struct StopLine {
     char* bytes = first;
     std::size_t room = first_room;
     std::size_t length = 0;
+    std::size_t set_length = 0;  // of the line as set: before the addition and the line end
+    bool line_end = false;       // the line as set ended in one
 };
 StopLine stop_lines[2];
 volatile std::sig_atomic_t current_stop_line = 0;
+// Said by every line from the time it is set, before the line end: files
+// the run changed that the lines themselves do not name. The handler reads
+// only the lines it is copied into.
+std::string addition;
 // The name of the temporary copy and its directory are set while the stop
 // signals are held, so the handler never removes half of a name.
 char temporary_name[256];
@@ -142,9 +149,19 @@ StopsHeld::~StopsHeld() {
     }
 }
 
-void set_stop_line(std::string_view line) {
+namespace {
+
+// Copies the line `set` (without its line end), the addition and the line
+// end into the line the handler does not read, then hands it over.
+void hand_over(std::string_view set, bool line_end) {
     StopLine& next = stop_lines[1 - current_stop_line];
-    const std::size_t wanted = std::min(line.size(), line_capacity);
+    const std::string_view pieces[] = {set, set.empty() ? std::string_view() : std::string_view(addition),
+                                       line_end ? std::string_view("\n") : std::string_view()};
+    std::size_t whole = 0;
+    for (const std::string_view piece : pieces) {
+        whole += piece.size();
+    }
+    const std::size_t wanted = std::min(whole, line_capacity);
     if (wanted > next.room) {
         // The handler reads only the other line: this buffer is free to go.
         // The room doubles, for few allocations as lines grow; when the heap
@@ -166,16 +183,44 @@ void set_stop_line(std::string_view line) {
     // Without the room the line is cut to what there is; a cut line is
     // still a line.
     next.length = std::min(wanted, next.room);
-    if (next.length > 0) {  // an empty line's view may have no bytes to copy from
-        std::memcpy(next.bytes, line.data(), next.length);
-        if (next.length < line.size()) {
-            next.bytes[next.length - 1] = '\n';
+    std::size_t done = 0;
+    for (const std::string_view piece : pieces) {
+        const std::size_t n = std::min(piece.size(), next.length - done);
+        if (n > 0) {  // an empty piece's view may have no bytes to copy from
+            std::memcpy(next.bytes + done, piece.data(), n);
+            done += n;
         }
     }
+    const bool cut = next.length < whole;
+    if (cut && next.length > 0) {
+        next.bytes[next.length - 1] = '\n';
+    }
+    next.set_length = std::min(set.size(), cut && next.length > 0 ? next.length - 1 : next.length);
+    next.line_end = line_end;
     // The compiler may not move the copy past the handing over.
     std::atomic_signal_fence(std::memory_order_seq_cst);
     current_stop_line = 1 - current_stop_line;
     std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+}  // namespace
+
+void set_stop_line(std::string_view line) {
+    const bool line_end = !line.empty() && line.back() == '\n';
+    hand_over(line_end ? line.substr(0, line.size() - 1) : line, line_end);
+}
+
+void set_stop_line_addition(std::string_view text) {
+    if (text.empty() && addition.empty()) {
+        return;
+    }
+    addition.clear();
+    if (!text.empty()) {
+        addition.append("; ").append(text);
+    }
+    // The line in force says it from now on; its bytes as set are in it.
+    const StopLine& current = stop_lines[current_stop_line];
+    hand_over(std::string_view(current.bytes, current.set_length), current.line_end);
 }
 
 void remove_when_stopped(int directory, std::string_view name) {

@@ -42,14 +42,49 @@ bool hang_up_received() { return false; }
 StopsHeld::StopsHeld() = default;
 StopsHeld::~StopsHeld() = default;
 
-void set_stop_line(std::string_view line) {
+namespace {
+
+std::string line_as_set;  // without its line end
+bool line_as_set_ends = false;
+std::string addition;  // "; " and the text, or empty
+
+void write_stop_line() {
     stop_line_length = 0;
-    const std::size_t length = line.size() < line_capacity ? line.size() : line_capacity;
-    std::memcpy(stop_line, line.data(), length);
-    if (line.size() > line_capacity) {
+    const std::string_view pieces[] = {line_as_set, line_as_set.empty() ? std::string_view() : addition,
+                                       line_as_set_ends ? std::string_view("\n") : std::string_view()};
+    std::size_t length = 0;
+    std::size_t whole = 0;
+    for (const std::string_view piece : pieces) {
+        const std::size_t n = piece.size() < line_capacity - length ? piece.size() : line_capacity - length;
+        if (n > 0) {
+            std::memcpy(stop_line + length, piece.data(), n);
+            length += n;
+        }
+        whole += piece.size();
+    }
+    if (whole > line_capacity) {
         stop_line[line_capacity - 1] = '\n';  // a line cut is still a line
     }
     stop_line_length = length;
+}
+
+}  // namespace
+
+void set_stop_line(std::string_view line) {
+    line_as_set_ends = !line.empty() && line.back() == '\n';
+    line_as_set.assign(line.substr(0, line.size() - (line_as_set_ends ? 1 : 0)));
+    write_stop_line();
+}
+
+void set_stop_line_addition(std::string_view text) {
+    if (text.empty() && addition.empty()) {
+        return;
+    }
+    addition.clear();
+    if (!text.empty()) {
+        addition.append("; ").append(text);
+    }
+    write_stop_line();
 }
 
 // Names on Windows are relative to the current directory.

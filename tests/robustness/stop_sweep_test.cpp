@@ -37,7 +37,11 @@ struct Files {
     std::optional<std::string> settings{};
     std::optional<std::string> old_copy{};
     std::optional<std::string> partial{};
+    bool stale = false;  // a killed run's temporary copy is there
 };
+
+// The temporary copy of a run killed long ago: no process has its number.
+const std::string stale_copy = ".qel.ini.old.2147483647.0";
 
 struct StartingState {
     const char* name;
@@ -55,6 +59,7 @@ const StartingState starting_states[] = {
     {"empty beside a complete qel.ini.old", {.settings = "", .old_copy = earlier_old_copy}},
     {"incomplete beside a complete qel.ini.old",
      {.settings = testing::broken_off_settings, .old_copy = earlier_old_copy}},
+    {"complete beside a killed run's copy", {.settings = testing::complete_settings, .stale = true}},
 };
 
 // What a run is given and writes when it is not stopped: the dialogue on the
@@ -93,6 +98,9 @@ void lay_out(const fs::path& dir, const Files& files) {
         if (*bytes) {
             testing::put(dir / name, **bytes);
         }
+    }
+    if (files.stale) {
+        testing::put(dir / stale_copy, "gamemode 0\n");
     }
 }
 
@@ -172,10 +180,10 @@ TracedRun finish_traced(const StartedRun& started) {
     run.trace = testing::with_directory_shown(testing::slurp(work / "trace"), run_dir);
     run.errors = testing::with_directory_shown(testing::slurp(work / "errors"), run_dir);
     run.files = {read_if_there(run_dir / "qel.ini"), read_if_there(run_dir / "qel.ini.old"),
-                 read_if_there(run_dir / "qel.ini.partial")};
+                 read_if_there(run_dir / "qel.ini.partial"), fs::exists(fs::symlink_status(run_dir / stale_copy))};
     for (const auto& entry : fs::directory_iterator(run_dir)) {
         const std::string name = entry.path().filename().string();
-        if (name != "qel.ini" && name != "qel.ini.old" && name != "qel.ini.partial") {
+        if (name != "qel.ini" && name != "qel.ini.old" && name != "qel.ini.partial" && name != stale_copy) {
             run.other_names.push_back(name);
         }
     }
@@ -369,6 +377,15 @@ bool is_prefix_of(const std::optional<std::string>& part, const std::string& who
 // `records_written_before`: the new settings were written whole before it.
 void check_line(const Mode& mode, std::string line, const Files& start, const Files& found, bool copy_begun,
                 bool records_written_before) {
+    // The killed run's copy is named from the instant it is removed.
+    const std::string removal =
+        "; removed " + stale_copy + " in {dir}, left by runs that were killed while they copied qel.ini";
+    const bool removal_told = ends_with(line, removal);
+    if (removal_told) {
+        line.resize(line.size() - removal.size());
+    }
+    EXPECT_EQ(removal_told, start.stale && !found.stale)
+        << "the line does not say what became of the killed run's copy";
     const bool last_complete = take_last_complete(line, start, found);
     const std::string unchanged = "stopped before qel.ini in {dir} was changed; it is as it was";
     const std::string copied = "stopped before qel.ini in {dir} was emptied; it is as it was, and ";
@@ -429,6 +446,7 @@ void check_line(const Mode& mode, std::string line, const Files& start, const Fi
 // starting state calls for.
 void check_complete_run(const Mode& mode, const StartingState& state, const Files& found) {
     EXPECT_EQ(found.settings, mode.records);
+    EXPECT_FALSE(found.stale) << "the killed run's copy was left";
     const Files& start = state.files;
     if (start.settings && *start.settings == testing::complete_settings) {
         EXPECT_EQ(found.old_copy, start.settings);
@@ -455,6 +473,7 @@ bool check_stopped_run(const Mode& mode, const StartingState& state, bool errors
         EXPECT_EQ(run.files.settings, state.files.settings);
         EXPECT_EQ(run.files.old_copy, state.files.old_copy);
         EXPECT_EQ(run.files.partial, state.files.partial);
+        EXPECT_EQ(run.files.stale, state.files.stale);
         return true;
     }
     if (!errors_closed) {

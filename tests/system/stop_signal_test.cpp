@@ -141,9 +141,10 @@ TEST(StopSignal, SaysWhereTheSettingsAreRemovesTheTemporaryCopyAndDies) {
             }
             std::signal(row.signal_number, SIG_DFL);
             os::prepare_signals();
-            if (!row.nothing_to_say) {
-                os::set_stop_line("qelini: stopped; the earlier settings are kept in qel.ini.old\n");
-            }
+            // The child starts from what the test process set before it.
+            os::set_stop_line_addition("");
+            os::set_stop_line(row.nothing_to_say ? ""
+                                                 : "qelini: stopped; the earlier settings are kept in qel.ini.old\n");
             if (row.registered) {
                 os::remove_when_stopped(directory, ".qel.ini.old.1.0");
             }
@@ -341,6 +342,66 @@ TEST(StopSignal, ALineAsLongAsADeepDirectoryMakesItIsSaidWhole) {
             EXPECT_EQ(said.find('\n'), said.size() - 1);
             EXPECT_EQ(line.compare(0, said.size() - 1, said, 0, said.size() - 1), 0) << "the line's start, as it is";
         }
+    }
+}
+
+// What the run adds to its lines (the killed runs' copies it removed) is
+// said by the line in force at once, and by every line set after it, before
+// the line end; a later addition takes its place, an empty one ends it.
+TEST(StopSignal, TheAdditionIsSaidByEveryLineFromThenOn) {
+    const std::string long_line = "qelini: stopped; " + std::string(600, 'x') + "\n";
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        std::string said;
+    } rows[] = {
+        {"a line, then an addition",
+         [] {
+             os::set_stop_line("qelini: before\n");
+             os::set_stop_line_addition("removed x");
+         },
+         "qelini: before; removed x\n"},
+        {"an addition, then a line",
+         [] {
+             os::set_stop_line("qelini: before\n");
+             os::set_stop_line_addition("removed x");
+             os::set_stop_line("qelini: after\n");
+         },
+         "qelini: after; removed x\n"},
+        {"an addition in place of another",
+         [] {
+             os::set_stop_line("qelini: before\n");
+             os::set_stop_line_addition("removed x");
+             os::set_stop_line_addition("removed x, y");
+         },
+         "qelini: before; removed x, y\n"},
+        {"an addition ended",
+         [] {
+             os::set_stop_line("qelini: before\n");
+             os::set_stop_line_addition("removed x");
+             os::set_stop_line_addition("");
+         },
+         "qelini: before\n"},
+        {"an empty line says nothing, addition or not",
+         [] {
+             os::set_stop_line_addition("removed x");
+             os::set_stop_line("");
+         },
+         ""},
+        {"a line longer than its first room, with the addition",
+         [&long_line] {
+             os::set_stop_line(long_line);
+             os::set_stop_line_addition("removed x");
+         },
+         long_line.substr(0, long_line.size() - 1) + "; removed x\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(said_when_stopped([&row] {
+                      os::set_stop_line_addition("");
+                      row.act();
+                  }),
+                  row.said);
     }
 }
 
