@@ -160,6 +160,12 @@ TEST_F(ReadingBack, AFileOfTheKernelsOwnFileSystemIsRefusedUnread) {
     EXPECT_EQ(static_cast<int>(named.problem.kind), static_cast<int>(Kind::read_pseudo_file_system));
     EXPECT_EQ(named.problem.path, "proc");
     EXPECT_EQ(plan.made(Call::pread) + plan.made(Call::read), 0) << "read before it was refused";
+    EXPECT_EQ(plan.made(Call::open_for_reading), 0) << "opened before it was refused";
+
+    // Opening some devices does something of their own: none is opened.
+    const os::ReadOutcome device = os::read_settings_text("/dev/null", limit);
+    EXPECT_EQ(static_cast<int>(device.problem.kind), static_cast<int>(Kind::read_device));
+    EXPECT_EQ(plan.made(Call::open_for_reading), 0) << "a device was opened before it was refused";
 
     const int saved_input = dup(0);
     ASSERT_GE(saved_input, 0);
