@@ -24,12 +24,28 @@ constexpr int open_attempts = 5;  // a name that keeps turning into a link
 // A file system of the kernel's own: its files are no settings files, and
 // reading some of them waits for ever or takes what other readers should
 // get (/proc/kmsg). Its name, or nothing for any other file system.
+// The ones mounted under /sys and /proc besides sysfs and proc have their
+// own numbers; two are not in the kernel's header.
+constexpr unsigned long configfs_magic = 0x62656570;
+constexpr unsigned long fusectl_magic = 0x65735543;
+
 const char* kernel_file_system(const struct statfs& status) {
     switch (static_cast<unsigned long>(status.f_type)) {
         case PROC_SUPER_MAGIC: return "proc";
         case SYSFS_MAGIC: return "sysfs";
         case TRACEFS_MAGIC: return "tracefs";
         case DEBUGFS_MAGIC: return "debugfs";
+        case CGROUP_SUPER_MAGIC: return "cgroup";
+        case CGROUP2_SUPER_MAGIC: return "cgroup2";
+        case SECURITYFS_MAGIC: return "securityfs";
+        case SELINUX_MAGIC: return "selinuxfs";
+        case SMACK_MAGIC: return "smackfs";
+        case PSTOREFS_MAGIC: return "pstore";
+        case EFIVARFS_MAGIC: return "efivarfs";
+        case BINFMTFS_MAGIC: return "binfmt_misc";
+        case BPF_FS_MAGIC: return "bpf";
+        case configfs_magic: return "configfs";
+        case fusectl_magic: return "fusectl";
         default: return nullptr;
     }
 }

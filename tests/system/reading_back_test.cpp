@@ -162,6 +162,16 @@ TEST_F(ReadingBack, AFileOfTheKernelsOwnFileSystemIsRefusedUnread) {
     EXPECT_EQ(plan.made(Call::pread) + plan.made(Call::read), 0) << "read before it was refused";
     EXPECT_EQ(plan.made(Call::open_for_reading), 0) << "opened before it was refused";
 
+    // What is mounted under /sys besides sysfs, where this machine has it.
+    for (const char* mounted : {"/sys/fs/cgroup/cgroup.controllers", "/sys/fs/cgroup/cpu/cgroup.procs",
+                                "/sys/fs/cgroup/memory/memory.stat", "/sys/kernel/security/lsm"}) {
+        SCOPED_TRACE(mounted);
+        if (std::filesystem::exists(mounted)) {
+            const os::ReadOutcome under_sys = os::read_settings_text(mounted, limit);
+            EXPECT_EQ(static_cast<int>(under_sys.problem.kind), static_cast<int>(Kind::read_pseudo_file_system));
+        }
+    }
+
     // Opening some devices does something of their own: none is opened.
     const os::ReadOutcome device = os::read_settings_text("/dev/null", limit);
     EXPECT_EQ(static_cast<int>(device.problem.kind), static_cast<int>(Kind::read_device));
