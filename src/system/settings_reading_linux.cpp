@@ -12,6 +12,7 @@
 #include "system/descriptors.hpp"
 #include "system/path_walk_linux.hpp"
 #include "system/settings_reading.hpp"
+#include "system/standard_streams.hpp"
 #include "system/system_calls.hpp"
 
 namespace qelini::os {
@@ -188,6 +189,11 @@ ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseW
                                ReadKinds kinds) {
     ReadOutcome outcome;
     if (std::string_view(name) == "-" && kinds == ReadKinds::files_and_streams) {
+        // /dev/null stands in for a closed standard input: read as it was.
+        if (closed_at_start(standard_input)) {
+            outcome.problem = problem(Kind::call_failed, EBADF);
+            return outcome;
+        }
         outcome.problem = check_file_system(standard_input);
         return outcome.problem ? outcome : read_descriptor_text(standard_input, limit);
     }

@@ -16,4 +16,9 @@ struct StandardStreams {
 // each one is open now. Nothing on Windows.
 StandardStreams fill_closed_standard_streams();
 
+// Whether standard descriptor 0, 1 or 2 was closed when the program started
+// (as fill_closed_standard_streams found it): what stands in is not what
+// the program was given to read.
+bool closed_at_start(int descriptor);
+
 }  // namespace qelini::os

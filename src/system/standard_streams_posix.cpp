@@ -32,12 +32,17 @@ int fill_with_null(int descriptor) {
     return S_ISCHR(status.st_mode) ? 0 : ENODEV;
 }
 
+bool closed_when_started[3] = {false, false, false};
+
 }  // namespace
+
+bool closed_at_start(int descriptor) { return descriptor >= 0 && descriptor <= 2 && closed_when_started[descriptor]; }
 
 StandardStreams fill_closed_standard_streams() {
     StandardStreams found;
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         found.closed[descriptor] = is_closed(descriptor);
+        closed_when_started[descriptor] = found.closed[descriptor];
     }
     // From the lowest, so that each open lands on the descriptor it fills.
     for (int descriptor = 0; descriptor <= 2 && found.error == 0; ++descriptor) {

@@ -5,4 +5,6 @@ namespace qelini::os {
 // A Windows process's standard handles are not descriptors a file can take.
 StandardStreams fill_closed_standard_streams() { return {}; }
 
+bool closed_at_start(int) { return false; }
+
 }  // namespace qelini::os

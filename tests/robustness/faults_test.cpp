@@ -882,6 +882,29 @@ std::vector<Fault> faults() {
          .status = 3,
          .settings = "gamemode 0\n" + later_records,
          .errors = "qelini: cannot write the meaning of the settings: No space left on device\n"},
+        // The /dev/null put in place of a closed standard input is not what
+        // the readers were given: they say it was closed, as the dialogue does.
+        {.name = "--show - on a closed standard input",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--show", "-"};
+                 o.input = Input::closed;
+             },
+         .typed = "",
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = "qelini: cannot read standard input: Bad file descriptor\n"},
+        {.name = "--diff - on a closed standard input",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--diff", "-", "qel.ini"};
+                 o.prepare = write_old_settings;
+                 o.input = Input::closed;
+             },
+         .typed = "",
+         .status = 255,
+         .settings = "gamemode 0\n" + later_records,
+         .errors = "qelini: cannot read standard input: Bad file descriptor\n"},
         {.name = "--answers on a closed standard output",
          .arrange =
              [](RunOptions& o, Outside&) {
