@@ -183,19 +183,61 @@ FileProblem wait_for_a_writer(int file) {
     return {};
 }
 
+// The descriptor a name of the shell's for one names (/dev/stdin,
+// /dev/fd/N, /proc/self/fd/N), when it is a pipe or a socket: the link such
+// a name is leads to no path, so the descriptor itself is read, as a stream.
+// -1 for any other name or kind of file.
+int named_stream(std::string_view name) {
+    int descriptor = -1;
+    if (name == "/dev/stdin") {
+        descriptor = standard_input;
+    } else {
+        for (const std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
+            if (name.substr(0, prefix.size()) != prefix || name.size() == prefix.size() ||
+                name.size() > prefix.size() + 9) {
+                continue;
+            }
+            descriptor = 0;
+            for (const char c : name.substr(prefix.size())) {
+                descriptor = c >= '0' && c <= '9' ? descriptor * 10 + (c - '0') : -1;
+                if (descriptor < 0) {
+                    break;
+                }
+            }
+        }
+    }
+    struct stat status {};
+    if (descriptor < 0 || calls().fstat(descriptor, &status) != 0 ||
+        !(S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
+        return -1;
+    }
+    return descriptor;
+}
+
+// A stream given as the program's descriptor: read as it comes, unless it
+// was closed at the start (what stands in for it then is not it).
+ReadOutcome read_stream(int descriptor, std::size_t limit) {
+    ReadOutcome outcome;
+    if (closed_at_start(descriptor)) {
+        outcome.problem = problem(Kind::call_failed, EBADF);
+        return outcome;
+    }
+    outcome.problem = check_file_system(descriptor);
+    return outcome.problem ? outcome : read_descriptor_text(descriptor, limit);
+}
+
 }  // namespace
 
 ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseWaitNotice& lease_wait,
                                ReadKinds kinds) {
     ReadOutcome outcome;
-    if (std::string_view(name) == "-" && kinds == ReadKinds::files_and_streams) {
-        // /dev/null stands in for a closed standard input: read as it was.
-        if (closed_at_start(standard_input)) {
-            outcome.problem = problem(Kind::call_failed, EBADF);
-            return outcome;
+    if (kinds == ReadKinds::files_and_streams) {
+        if (std::string_view(name) == "-") {
+            return read_stream(standard_input, limit);
         }
-        outcome.problem = check_file_system(standard_input);
-        return outcome.problem ? outcome : read_descriptor_text(standard_input, limit);
+        if (const int descriptor = named_stream(name); descriptor >= 0) {
+            return read_stream(descriptor, limit);
+        }
     }
     PathWalk walk;
     UniqueDescriptor file;

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -192,6 +193,36 @@ TEST_F(ReadingBack, AFileOfTheKernelsOwnFileSystemIsRefusedUnread) {
     EXPECT_FALSE(unknown.read);
     EXPECT_EQ(static_cast<int>(unknown.problem.kind), static_cast<int>(Kind::call_failed));
     EXPECT_EQ(unknown.problem.error, EIO);
+}
+
+// A pipe named as the shell names one (/dev/stdin, /dev/fd/N): the link
+// such a name is leads to no path, and the pipe is read as it comes.
+TEST_F(ReadingBack, APipeNamedAsTheShellNamesOneIsReadAsItComes) {
+    const auto pipe_of = [](const char* bytes) {
+        int ends[2];
+        EXPECT_EQ(pipe(ends), 0);
+        EXPECT_EQ(write(ends[1], bytes, std::strlen(bytes)), static_cast<ssize_t>(std::strlen(bytes)));
+        close(ends[1]);
+        return ends[0];
+    };
+    const int saved_input = dup(0);
+    ASSERT_GE(saved_input, 0);
+    const int input = pipe_of("gamemode 2\n");
+    ASSERT_EQ(dup2(input, 0), 0);
+    close(input);
+    const os::ReadOutcome from_input = os::read_settings_text("/dev/stdin", limit);
+    dup2(saved_input, 0);
+    close(saved_input);
+    EXPECT_TRUE(from_input.read);
+    EXPECT_EQ(from_input.bytes, "gamemode 2\n");
+    for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        SCOPED_TRACE(prefix);
+        const int other = pipe_of("gamemode 3\n");
+        const os::ReadOutcome named = os::read_settings_text((prefix + std::to_string(other)).c_str(), limit);
+        close(other);
+        EXPECT_TRUE(named.read);
+        EXPECT_EQ(named.bytes, "gamemode 3\n");
+    }
 }
 
 std::string fifo_path;
