@@ -27,7 +27,9 @@ int main(int argc, char** argv) {
     qelini::ClosedSink closed_output;
     qelini::ClosedSink closed_errors;
     // Before anything is opened: no file may land on a standard descriptor.
-    const qelini::os::StandardStreams streams = qelini::os::fill_closed_standard_streams();
+    qelini::os::StandardStreams streams = qelini::os::fill_closed_standard_streams();
+    // Nor may a word the program says land in the settings file.
+    qelini::os::keep_streams_off(qelini::SettingsFile::file_name, streams);
     if (streams.error != 0) {
         if (!streams.closed[standard_error]) {
             const std::string message = "qelini: a standard stream is closed and /dev/null cannot take its place (" +

@@ -44,6 +44,7 @@
 #include "system/path_walk_linux.hpp"
 #include "system/settings_opening.hpp"
 #include "system/signals.hpp"
+#include "system/standard_streams.hpp"
 #include "system/system_calls.hpp"
 
 namespace qelini::os {
@@ -261,13 +262,10 @@ void check_not_standard_stream(const struct stat& file) {
     if (S_ISCHR(file.st_mode)) {
         return;
     }
-    for (int standard = 0; standard <= 2; ++standard) {
-        struct stat stream {};
-        if (calls().fstat(standard, &stream) == 0 && same_file(stream, file)) {
-            FileProblem found = problem(Kind::standard_stream);
-            found.count = static_cast<unsigned long long>(standard);
-            throw Refused{found};
-        }
+    if (const int standard = standard_stream_of(file); standard >= 0) {
+        FileProblem found = problem(Kind::standard_stream);
+        found.count = static_cast<unsigned long long>(standard);
+        throw Refused{found};
     }
 }
 

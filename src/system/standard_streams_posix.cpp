@@ -33,8 +33,42 @@ int fill_with_null(int descriptor) {
 }
 
 bool closed_when_started[3] = {false, false, false};
+// The streams that were the settings file, as they were before /dev/null
+// took their place.
+bool moved_off[3] = {false, false, false};
+struct stat moved_status[3];
+
+bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
+
+void keep_streams_off(const char* name, StandardStreams& streams) {
+    struct stat settings {};
+    if (calls().fstatat(AT_FDCWD, name, &settings, 0) != 0 || S_ISCHR(settings.st_mode)) {
+        return;
+    }
+    for (int descriptor = 1; descriptor <= 2 && streams.error == 0; ++descriptor) {
+        struct stat stream {};
+        if (streams.closed[descriptor] || calls().fstat(descriptor, &stream) != 0 || !same_file(stream, settings)) {
+            continue;
+        }
+        moved_status[descriptor] = stream;
+        moved_off[descriptor] = true;
+        streams.closed[descriptor] = true;
+        streams.error = fill_with_null(descriptor);
+    }
+}
+
+int standard_stream_of(const struct stat& status) {
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        struct stat stream {};
+        if (moved_off[descriptor] ? same_file(moved_status[descriptor], status)
+                                  : calls().fstat(descriptor, &stream) == 0 && same_file(stream, status)) {
+            return descriptor;
+        }
+    }
+    return -1;
+}
 
 bool closed_at_start(int descriptor) { return descriptor >= 0 && descriptor <= 2 && closed_when_started[descriptor]; }
 

@@ -7,4 +7,6 @@ StandardStreams fill_closed_standard_streams() { return {}; }
 
 bool closed_at_start(int) { return false; }
 
+void keep_streams_off(const char*, StandardStreams&) {}
+
 }  // namespace qelini::os

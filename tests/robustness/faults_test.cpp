@@ -254,18 +254,50 @@ std::vector<Fault> faults() {
                    "qelini: the answer to lagpeak, \"" +
                    std::string(255, 'a') + "\", is written as typed; the question asks for a number\n"},
 
-        // The settings file shares a descriptor with the console.
+        // The settings file shares a descriptor with the console: nothing the
+        // program says lands in it, not even the banner or the refusal.
         {.name = "standard output is qel.ini",
          .arrange = [](RunOptions& o, Outside&) { o.output = Output::settings_file; },
          .typed = preset_answers,
          .status = 255,
-         .settings = banner + "Error creating the QEL.INI file!!\n",
+         .settings = "",
          .errors = refused + "it is also the program's standard output\n"},
         {.name = "standard error is qel.ini",
          .arrange = [](RunOptions& o, Outside&) { o.errors_to_settings_file = true; },
          .typed = preset_answers,
          .status = 255,
-         .settings = refused + "it is also the program's standard error\n",
+         .settings = "",
+         .errors = ""},
+        {.name = "standard output is qel.ini, which holds the only settings",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.prepare = write_old_settings;
+                 o.output = Output::settings_file;
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = "gamemode 0\n" + later_records,
+         .errors = refused + "it is also the program's standard output\n"},
+        {.name = "standard error is qel.ini, which holds the only settings",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.prepare = write_old_settings;
+                 o.errors_to_settings_file = true;
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = "gamemode 0\n" + later_records,
+         .errors = ""},
+        {.name = "--set with standard error on qel.ini",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--set", "lagpeak=300"};
+                 o.prepare = write_old_settings;
+                 o.errors_to_settings_file = true;
+             },
+         .typed = "",
+         .status = 255,
+         .settings = "gamemode 0\n" + later_records,
          .errors = ""},
 
         // Links, FIFOs, another run.
