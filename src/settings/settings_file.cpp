@@ -24,7 +24,16 @@ SettingsFile::~SettingsFile() {
     }
 }
 
+void SettingsFile::set_stop_line(bool last_line_may_be_cut) const {
+    if (!whereabouts_.empty()) {
+        os::set_stop_line(written_stop_line(whereabouts_, last_line_may_be_cut));
+    }
+}
+
 int SettingsFile::write_block(std::string& cut_back) {
+    // A stop while the block is written, or before a failed one is cut
+    // back, may find the file ending inside a record.
+    set_stop_line(true);
     std::size_t done = 0;
     const int error = os::write_all(descriptor_, block_.data(), block_.size(), done);
     if (error == 0) {
@@ -34,6 +43,7 @@ int SettingsFile::write_block(std::string& cut_back) {
             last_whole_ = record_ends_.back();
         }
         record_ends_.clear();
+        set_stop_line(last_whole_ != written_);
         return 0;
     }
     unsigned long long whole = last_whole_;
@@ -45,6 +55,8 @@ int SettingsFile::write_block(std::string& cut_back) {
     if (const int cut = os::cut_settings_file(descriptor_, whole); cut != 0) {
         cut_back =
             "; it may end in a cut line (it could not be cut back to its last whole line: " + os::error_text(cut) + ")";
+    } else {
+        set_stop_line(false);
     }
     return error;
 }
@@ -124,12 +136,12 @@ std::string lease_wait_text(const std::string& name, long seconds) {
            (seconds >= 0 ? "at most " + std::to_string(seconds) + " seconds" : "as long as the system allows");
 }
 
-namespace {
-
-// The stop line once the file is emptied or new: what was written is there.
-std::string written_stop_line(const std::string& whereabouts) {
-    return "qelini: stopped; qel.ini holds only the answers written before the stop; " + whereabouts + "\n";
+std::string written_stop_line(const std::string& whereabouts, bool last_line_may_be_cut) {
+    return std::string("qelini: stopped; qel.ini holds only the answers written before the stop") +
+           (last_line_may_be_cut ? ", and its last line may be cut; " : "; ") + whereabouts + "\n";
 }
+
+namespace {
 
 // The emptying may wait long (a slow disk, a network mount), so its line is
 // true before and after it. Like every stop line it names the directory in
@@ -182,9 +194,11 @@ SettingsDestination create_settings_file(const OpeningNotice& notice) {
         return destination;
     }
     os::set_stop_line(destination.whereabouts.empty() ? "" : written_stop_line(destination.whereabouts));
-    destination.sink = std::make_unique<SettingsFile>(
+    auto file = std::make_unique<SettingsFile>(
         opened.file.release(), os::SettingsName{std::move(opened.directory), opened.name, opened.through_link},
         directory);
+    file->set_whereabouts(destination.whereabouts);
+    destination.sink = std::move(file);
     return destination;
 }
 

@@ -35,11 +35,17 @@ public:
     void write_setting(std::string_view key, std::string_view value) override;
     bool close(std::string& reason) override;
 
+    // Where the settings before the run are, as the stop line says it: while
+    // a block is written, and once the file ends inside a record, the line
+    // says that its last line may be cut. Without it the line is left alone.
+    void set_whereabouts(std::string whereabouts) { whereabouts_ = std::move(whereabouts); }
+
 private:
     void append(std::string_view bytes, std::string_view key);
     // Writes the block out: 0, or the errno of the failure, after which the
     // file has been cut back; `cut_back` then says what the message adds.
     int write_block(std::string& cut_back);
+    void set_stop_line(bool last_line_may_be_cut) const;
 
     int descriptor_;
     os::SettingsName checked_;
@@ -50,7 +56,13 @@ private:
     unsigned long long last_whole_ = 0;            // the end of the last record written out whole
     std::vector<unsigned long long> record_ends_;  // the ends of the records in the block, in the file
     int error_ = 0;                                // errno of the failed write, 0 if none
+    std::string whereabouts_;
 };
+
+// The stop line once the file is emptied or new: what was written is there,
+// and its last line may be cut while a block is written or when one ended
+// inside a record.
+std::string written_stop_line(const std::string& whereabouts, bool last_line_may_be_cut = false);
 
 // How the opening tells the admin something while it is still going on (a
 // wait for another program): console.say in a real run.

@@ -391,6 +391,8 @@ void check_line(const Mode& mode, std::string line, const Files& start, const Fi
     const std::string copied = "stopped before qel.ini in {dir} was emptied; it is as it was, and ";
     const std::string emptying = "stopped; qel.ini may already be empty; ";
     const std::string written = "stopped; qel.ini holds only the answers written before the stop; ";
+    const std::string written_cut =
+        "stopped; qel.ini holds only the answers written before the stop, and its last line may be cut; ";
     const std::string set_writing = "stopped; qel.ini may already be empty or hold only part of the new settings; ";
     const std::string set_written = "stopped; qel.ini holds the new settings; ";
     if (line == unchanged) {
@@ -420,15 +422,18 @@ void check_line(const Mode& mode, std::string line, const Files& start, const Fi
         EXPECT_EQ(last_complete, must_name_last_complete(start))
             << "the line does not say where the last complete settings are";
         check_where(line.substr(emptying.size()), start, found);
-    } else if (starts_with(line, written)) {
+    } else if (starts_with(line, written) || starts_with(line, written_cut)) {
+        const bool may_be_cut = starts_with(line, written_cut);
         EXPECT_TRUE(is_prefix_of(found.settings, mode.records)) << "qel.ini holds more than the answers written";
+        EXPECT_TRUE(may_be_cut || !found.settings || found.settings->empty() || found.settings->back() == '\n')
+            << "qel.ini ends in a cut line that the line does not tell of";
         // Of a run that creates qel.ini, the line set at the creation comes
         // before the run looks at qel.ini.old.
         if (start.settings || !must_name_last_complete(start)) {
             EXPECT_EQ(last_complete, must_name_last_complete(start))
                 << "the line does not say where the last complete settings are";
         }
-        check_where(line.substr(written.size()), start, found);
+        check_where(line.substr(may_be_cut ? written_cut.size() : written.size()), start, found);
     } else if (starts_with(line, set_writing)) {
         EXPECT_TRUE(found.settings == start.settings || is_prefix_of(found.settings, mode.records))
             << "qel.ini neither as it was nor part of the new settings";

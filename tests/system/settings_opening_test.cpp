@@ -1128,6 +1128,67 @@ TEST_F(SettingsFileCreation, ACutShortensALongerFileOnly) {
     }
 }
 
+void stop_now() { raise(SIGTERM); }
+
+// A stop while a block is written, or before a failed one is cut back, may
+// find the file ending inside a record: the stop line says so then, and
+// says the file holds whole lines again once it has been cut back.
+TEST_F(SettingsFileCreation, AStopWhileABlockIsWrittenSaysItsLastLineMayBeCut) {
+    const std::string whole = "qelini: stopped; qel.ini holds only the answers written before the stop; W\n";
+    const std::string cut =
+        "qelini: stopped; qel.ini holds only the answers written before the stop, and its last line may be cut; W\n";
+    const struct {
+        const char* name;
+        std::vector<Fault> plan;
+        bool stop_after_close;  // else the plan stops the run
+        const std::string& said;
+    } rows[] = {
+        {"stopped at a short write", {{.call = Call::write, .nth = 1, .at_most = 5, .after = stop_now}}, false, cut},
+        {"a failed write cut back, then stopped",
+         {{.call = Call::write, .nth = 1, .at_most = 5}, {.call = Call::write, .nth = 2, .error = EFBIG}},
+         true,
+         whole},
+        {"a failed write that could not be cut back, then stopped",
+         {{.call = Call::write, .nth = 1, .at_most = 5},
+          {.call = Call::write, .nth = 2, .error = EFBIG},
+          {.call = Call::truncate, .error = EIO}},
+         true,
+         cut},
+        {"written whole, then stopped", {}, true, whole},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const pid_t child = fork();
+        if (child == 0) {
+            const int errors = open("stderr", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            const int file = open("qel.ini", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (errors < 0 || file < 0 || dup2(errors, 2) != 2) {
+                _exit(126);
+            }
+            std::signal(SIGTERM, SIG_DFL);
+            os::prepare_signals();
+            os::set_stop_line_addition("");
+            SettingsFile settings(file);
+            settings.set_whereabouts("W");
+            settings.write_setting("gamemode", "1");
+            settings.write_setting("lagpeak", "1000");
+            std::string reason;
+            {
+                const FaultPlan plan(row.plan);
+                settings.close(reason);
+            }
+            if (row.stop_after_close) {
+                stop_now();
+            }
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "the child was not stopped";
+        EXPECT_EQ(slurp("stderr"), row.said);
+    }
+}
+
 // The check at the close, through its calls: the file's status, the cut to
 // the run's bytes, the name's status in the held directory, and for a link
 // the walk again. A check that cannot be made is a note on a file closed.
