@@ -17,9 +17,9 @@ namespace {
 
 // Closes the settings file; a failure is reported, as nothing else would tell
 // the admin that the answers did not reach the disk.
-bool close_settings(Console& console, SettingsSink& settings, const std::string& shown_name) {
-    std::string reason;
-    if (settings.close(reason)) {
+// Says how the close went, from what it returned and its reason.
+bool say_how_it_closed(Console& console, bool closed, const std::string& reason, const std::string& shown_name) {
+    if (closed) {
         if (!reason.empty()) {
             console.say(reason);  // a check that could not be made
         }
@@ -27,6 +27,12 @@ bool close_settings(Console& console, SettingsSink& settings, const std::string&
     }
     console.say(shown_name + " was not written completely: " + reason);
     return false;
+}
+
+bool close_settings(Console& console, SettingsSink& settings, const std::string& shown_name) {
+    std::string reason;
+    const bool closed = settings.close(reason);
+    return say_how_it_closed(console, closed, reason, shown_name);
 }
 
 void show_banner(Console& console) {
@@ -94,10 +100,14 @@ int run_dialogue_and_close(Console& console, const SettingsDestination& destinat
         // Put the shell prompt on a line of its own.
         end_line(console);
         note_slip_at_nul(state, ended);
+        // Closed before the line is said: what it says of the file is true.
+        std::string reason;
+        const bool closed = settings.close(reason);
         console.say("input ended before the dialogue was complete" +
                     (ended.reason.empty() ? "" : " (" + ended.reason + ")") +
-                    "; qel.ini holds only the answers given so far" + (whereabouts.empty() ? "" : "; " + whereabouts));
-        return close_settings(console, settings, shown_name) ? exit_input_ended : exit_settings_failed;
+                    (closed ? "; qel.ini holds only the answers given so far" : "") +
+                    (whereabouts.empty() ? "" : "; " + whereabouts));
+        return say_how_it_closed(console, closed, reason, shown_name) ? exit_input_ended : exit_settings_failed;
     } catch (const SettingsWriteFailed& failure) {
         // Answers that cannot be kept are not asked for.
         end_line(console);

@@ -995,6 +995,15 @@ std::vector<Fault> faults() {
          // Cut back to the end of the last record written whole.
          .settings = file_size_records.substr(0, file_size_records.rfind('\n', 8191) + 1),
          .errors = new_file + wrote_block_failed(key_at(file_size_records, 12287), 8192, "File too large")},
+        // The input ends first, then the last block cannot be written: the
+        // line on the ended input does not say the file holds the answers.
+        {.name = "input ended early, and the last block cannot be written",
+         .arrange = [](RunOptions& o, Outside&) { o.file_size_limit = 1024; },
+         .typed = "x" + testing::repeated(" " + long_pingmax + " " + long_pingmin + " 1.25 1.25 ok 0", 4),
+         .status = 255,
+         .settings = long_passes_records(4).substr(0, long_passes_records(4).rfind('\n', 1023) + 1),
+         .errors = new_file + input_ended + "; there was no earlier qel.ini in {dir}\n" +
+                   "qelini: qel.ini in {dir} was not written completely: File too large\n"},
         {.name = "qel.ini a link to /dev/full",
          .arrange =
              [](RunOptions& o, Outside&) {
