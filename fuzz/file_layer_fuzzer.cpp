@@ -173,8 +173,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     std::to_string(block_start) + "): " + reason + "; the dialogue is stopped\n";
     } else {
         // The last block fails at the close, after the dialogue ended.
-        messages =
-            model::error_text(expected, read_error) + "qelini: qel.ini was not written completely: " + reason + "\n";
+        messages = model::error_text(expected, read_error, false) +
+                   "qelini: qel.ini was not written completely: " + reason + "\n";
     }
     fuzzing::expect_same("standard error", messages, errors.text);
     return 0;

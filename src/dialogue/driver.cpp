@@ -100,7 +100,9 @@ int run_dialogue_and_close(Console& console, const SettingsDestination& destinat
         // Put the shell prompt on a line of its own.
         end_line(console);
         note_slip_at_nul(state, ended);
-        // Closed before the line is said: what it says of the file is true.
+        // Closed before the line is said, so that what it says of the file
+        // is true; the screen is brought up to date first.
+        console.flush();
         std::string reason;
         const bool closed = settings.close(reason);
         console.say("input ended before the dialogue was complete" +

@@ -1,5 +1,6 @@
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -72,6 +73,12 @@ extern "C" void stop(int signal_number) {
         done += static_cast<std::size_t>(n);
     }
     errno = saved;
+    // SIGQUIT would leave a core file in the game's directory, written by
+    // root and holding the run's memory: the run ends by it without one.
+    if (signal_number == SIGQUIT) {
+        const struct rlimit no_core { 0, 0 };
+        setrlimit(RLIMIT_CORE, &no_core);
+    }
     // The caller sees a death by the signal, as if nothing had caught it.
     signal(signal_number, SIG_DFL);
     raise(signal_number);

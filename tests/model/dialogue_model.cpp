@@ -787,8 +787,10 @@ bool complete_settings(const std::string& text) {
 }
 
 // The notes, then the end of the input with `where` the earlier settings are
-// (nothing for a run in memory).
-std::string errors(const Prediction& prediction, const std::string& read_error, const std::string& where) {
+// (nothing for a run in memory); of a file whose close failed the end of the
+// input does not say that it holds the answers.
+std::string errors(const Prediction& prediction, const std::string& read_error, const std::string& where,
+                   bool closed = true) {
     std::string text;
     for (const auto& note : prediction.notes) {
         text += note;
@@ -798,15 +800,16 @@ std::string errors(const Prediction& prediction, const std::string& read_error, 
     if (prediction.input_ran_out || !prediction.stopped.empty()) {
         text += "qelini: input ended before the dialogue was complete" +
                 (reason.empty() ? std::string() : " (" + reason + ")") +
-                "; qel.ini holds only the answers given so far" + (where.empty() ? "" : "; " + where) + "\n";
+                (closed ? "; qel.ini holds only the answers given so far" : "") + (where.empty() ? "" : "; " + where) +
+                "\n";
     }
     return text;
 }
 
 }  // namespace
 
-std::string error_text(const Prediction& prediction, const std::string& read_error) {
-    return errors(prediction, read_error, "");
+std::string error_text(const Prediction& prediction, const std::string& read_error, bool closed) {
+    return errors(prediction, read_error, "", closed);
 }
 
 std::string error_text(const Prediction& prediction, const Earlier& earlier, const std::string& directory,

@@ -60,8 +60,9 @@ std::string file_text(const std::vector<Record>& records);
 
 // Standard error as the program writes it for this prediction; `read_error`
 // is the reason of a read error that ended the input, empty for its end (a
-// prediction that stopped on input that is no answers has its own reason).
-std::string error_text(const Prediction& prediction, const std::string& read_error = "");
+// prediction that stopped on input that is no answers has its own reason);
+// `closed` is false when the file's close failed.
+std::string error_text(const Prediction& prediction, const std::string& read_error = "", bool closed = true);
 
 // What the directory of a real run held before it: whether there was a
 // qel.ini and what it held, and whether a qel.ini.old was there beside it.

@@ -345,6 +345,37 @@ TEST(StopSignal, ALineAsLongAsADeepDirectoryMakesItIsSaidWhole) {
     }
 }
 
+// A SIGQUIT ends the run by the signal, as the caller expects, but leaves no
+// core file (root's, with the run's memory) in the game's directory, even
+// where the caller allows cores.
+TEST(StopSignal, ASigquitStopLeavesNoCoreFile) {
+    const testing::TemporaryDirectory temporary("qelini-stop");
+    const fs::path& dir = temporary.path();
+    const pid_t child = fork();
+    if (child == 0) {
+        send_errors_to(dir / "stderr");
+        rlimit cores{};
+        getrlimit(RLIMIT_CORE, &cores);
+        cores.rlim_cur = cores.rlim_max;
+        if (setrlimit(RLIMIT_CORE, &cores) != 0 || chdir(dir.c_str()) != 0) {
+            _exit(126);
+        }
+        std::signal(SIGQUIT, SIG_DFL);
+        os::prepare_signals();
+        os::set_stop_line("qelini: stopped\n");
+        raise(SIGQUIT);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGQUIT);
+    EXPECT_FALSE(WCOREDUMP(status)) << "a core was dumped";
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        EXPECT_EQ(entry.path().filename(), "stderr") << "left in the directory";
+    }
+}
+
 // What the run adds to its lines (the killed runs' copies it removed) is
 // said by the line in force at once, and by every line set after it, before
 // the line end; a later addition takes its place, an empty one ends it.
