@@ -224,6 +224,14 @@ KeptSettings copy_settings(const os::OpenedSettingsFile& opened, const std::stri
     };
     const bool complete = is_complete(bytes);
     finding.target = complete ? old_settings_name(opened.name) : partial_settings_name(opened.name);
+    // Through a link the file may be its copy's very name: the copy would
+    // take the name, and the answers would go to a file that has none.
+    os::FileFacts at_target{};
+    if (opened.through_link && os::facts_at(opened.directory, finding.target, at_target) == 0 &&
+        os::same_file(at_target, opened.facts)) {
+        kept.refusal = say(Found::is_its_copy);
+        return kept;
+    }
     if (!complete) {
         // The copy of complete settings is left as it is: from now on every
         // line says where it is.

@@ -15,6 +15,7 @@ struct OldSettingsFinding {
         unreadable,             // refusal: `error`
         grew_while_read,        // refusal
         not_kept,               // refusal: `target`, `error`
+        is_its_copy,            // refusal: the name leads to `target` itself
         kept,                   // note: complete settings kept in `target`
         kept_where,             // whereabouts: the same
         kept_incomplete,        // note: incomplete settings kept in `target`; `old_copy`

@@ -54,6 +54,12 @@ std::string refusal_text(Kind kind, const os::FileProblem& problem, const std::s
         case Kind::link_of_another_user:
             return link_subject(problem) + (problem.path.empty() ? " that" : " which") + " belongs to another user (" +
                    uid_text(problem.owner) + "); it is not followed";
+        case Kind::file_of_a_third_user:
+            return "it belongs to " + account_text(problem.count) +
+                   ", neither to this run's user nor to its directory's owner, and lies in a directory that another "
+                   "user can change (" +
+                   (problem.directory.empty() ? "the current directory" : shown_name(problem.directory)) + ", " +
+                   risk_text(problem) + "): another account may have put it there; it is not written";
         case Kind::link_in_changeable_directory:
             return link_subject(problem) + " in a directory that another user can change (" +
                    (problem.directory.empty() ? "the current directory" : shown_name(problem.directory)) + ", " +
@@ -205,6 +211,11 @@ std::string old_settings_text(const OldSettingsFinding& finding) {
             return "what it holds cannot be kept in " + target + " (" + failure_text(finding.error) +
                    "), so it is left as it was; free some space, move what is in the way of " + target + ", or " +
                    ways_on(name);
+        case Found::is_its_copy:
+            return "it is " + target +
+                   " itself (a symbolic link leads there), where its copy would go, so it is left "
+                   "as it was; make " +
+                   name + " a file of its own to go on";
         case Found::kept:
             return "the old settings were kept in " + target + in + " (" + bring_back(target, name) + "; " +
                    what_changed(target, name) + ")";

@@ -37,6 +37,7 @@ struct FileProblem {
         link_empty,                    // `path`
         fifo_nobody_reads,
         fifo_of_another_user,  // `owner`
+        file_of_a_third_user,  // `count`: the file's owner; `risk`, `owner`: its directory's, which another can change
         socket,
         block_device,
         device_without_driver,

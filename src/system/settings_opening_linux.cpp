@@ -236,6 +236,24 @@ bool open_or_create_last_name(PathWalk& walk, OpenedName& opened, const LeaseWai
     refuse(Kind::kept_changing);
 }
 
+// A regular file of a third account, neither the running one (or root) nor
+// the directory's owner, in a directory another account can change: that
+// account may have moved it there, a file it could not have written.
+void check_owner(const struct stat& file, const PathWalk& walk) {
+    const struct stat& directory = walk.directory_status();
+    const DirectoryRisk risk = directory_risk(directory);
+    if (!S_ISREG(file.st_mode) || risk == DirectoryRisk::none || file.st_uid == calls().geteuid() || file.st_uid == 0 ||
+        file.st_uid == directory.st_uid) {
+        return;
+    }
+    FileProblem found = problem(Kind::file_of_a_third_user);
+    found.count = file.st_uid;
+    found.risk = risk;
+    found.owner = directory.st_uid;
+    found.directory = walk.shown_directory();
+    throw Refused{found};
+}
+
 void check_kind(const struct stat& file) {
     if (S_ISREG(file.st_mode) && file.st_nlink > 1) {
         FileProblem found = problem(Kind::hard_links);
@@ -408,6 +426,7 @@ OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNo
         result.found_in.descriptor = walk.take_directory();
         struct stat status = status_of(result.file.get());
         check_kind(status);
+        check_owner(status, walk);
         check_not_standard_stream(status);
         // The open did not wait; the writes may.
         const int status_flags = calls().fcntl(result.file.get(), F_GETFL, 0);

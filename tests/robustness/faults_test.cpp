@@ -487,6 +487,63 @@ std::vector<Fault> faults() {
          .settings = std::nullopt,
          .errors = refused + "it leads through more than 40 symbolic links\n"},
 
+        // The game's account owns the directory and moved in a file of a
+        // third account, which it could not have written: root's run does
+        // not write it. The game's own file there is written as ever.
+        {.name = "a file of a third account moved into the game's directory",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.prepare = [](const fs::path& run_dir) {
+                     testing::put(run_dir / "qel.ini", precious);
+                     if (chown(run_dir.c_str(), 2000, 2000) != 0 ||
+                         chown((run_dir / "qel.ini").c_str(), 3000, 3000) != 0) {
+                         throw std::runtime_error("chown failed");
+                     }
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = precious,
+         .errors = refused +
+                   "it belongs to uid 3000, neither to this run's user nor to its directory's owner, and lies in a "
+                   "directory that another user can change (the current directory, owned by uid 2000): another "
+                   "account may have put it there; it is not written\n"},
+        {.name = "the game's own file in the game's directory",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.prepare = [](const fs::path& run_dir) {
+                     write_old_settings(run_dir);
+                     if (chown(run_dir.c_str(), 2000, 2000) != 0 ||
+                         chown((run_dir / "qel.ini").c_str(), 2000, 2000) != 0) {
+                         throw std::runtime_error("chown failed");
+                     }
+                 };
+             },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = preset_records,
+         .errors = old_kept},
+        // Root's own link to the copy's name: the copy would take the name
+        // of the file the answers go to.
+        {.name = "qel.ini a link to qel.ini.old",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.prepare = [](const fs::path& run_dir) {
+                     std::ofstream(run_dir / "qel.ini.old") << "gamemode 0\n" + later_records;
+                     fs::create_symlink("qel.ini.old", run_dir / "qel.ini");
+                 };
+                 o.inspect = [](const fs::path& run_dir) {
+                     EXPECT_EQ(slurp(run_dir / "qel.ini.old"), "gamemode 0\n" + later_records);
+                     EXPECT_TRUE(fs::is_symlink(run_dir / "qel.ini"));
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused +
+                   "it is qel.ini.old itself (a symbolic link leads there), where its copy would go, so it is left as "
+                   "it was; make qel.ini a file of its own to go on\n"},
+
         // A refusal for permissions says whose the file or the directory is.
         {.name = "a qel.ini of root's, run by the game's account",
          .arrange =
