@@ -6,6 +6,7 @@
 #include "settings/line_meanings.hpp"
 #include "settings/quoted.hpp"
 #include "settings/settings_reader.hpp"
+#include "system/descriptors.hpp"
 
 namespace qelini {
 namespace {
@@ -81,7 +82,18 @@ std::string verdict(const SettingsReading& reading, std::string_view text) {
     }
     const std::string marked = marked_values(reading);
     if (reading.run_shape()) {
-        return said + ", and the shape a run writes: qelini --answers gives the answers that make it again" +
+        // A run here ends its lines as this system does: a file of the other
+        // kind is made again with those, not byte for byte.
+        const bool crlf = reading.line_end == LineEnd::carriage_return_line_feed;
+        const bool ends_as_here = crlf == (os::line_end == "\r\n");
+        return said + ", and the shape a run writes" +
+               (ends_as_here ? ""
+                : crlf       ? " on Windows"
+                             : " on Linux") +
+               ": qelini --answers gives the answers that make it again" +
+               (ends_as_here ? ""
+                : crlf       ? ", with LF line ends"
+                             : ", with CR LF line ends") +
                (marked.empty() ? "" : "; but " + marked) + ".\n";
     }
     said += (marked.empty() ? "" : "; " + marked) + "; not the shape a run writes:\n";

@@ -150,6 +150,7 @@ private:
         }
         if (line.number == 1) {
             first_end_ = line.end;
+            reading_.line_end = line.end;
             return "";
         }
         if (line.end != first_end_) {

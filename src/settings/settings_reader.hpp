@@ -33,6 +33,7 @@ struct SettingsReading {
     bool accepted_pass = false;       // a later key follows the last pass
     std::vector<ShapeBreak> breaks;
     std::vector<std::string_view> missing;  // by the completeness rule
+    LineEnd line_end = LineEnd::line_feed;  // of the first line (a run's file has one kind)
 
     bool complete() const { return missing.empty(); }
     // The shape a run writes: the keys in the dialogue's order, a preset line

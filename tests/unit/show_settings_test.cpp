@@ -55,6 +55,37 @@ TEST(ShowSettings, ACustomRunWithARejectedPass) {
     EXPECT_TRUE(shown.run_shape);
 }
 
+// A run ends its lines as the system it runs on does: a file of the other
+// kind is made again by its answers with those, and the verdict says so.
+TEST(ShowSettings, TheVerdictSaysWhatLineEndsTheAnswersMakeTheFileWith) {
+    const std::string lf =
+        "gamemode 1\nlagpeak 1000\nlagtimeout 30\nlagbare 60\nqelsickremove 1\nlagpent 4\nlagsick 1\n"
+        "qelmanageobservers 1\nlaginvisible 1\nlagverbose 0\nlagslag 1\nlagsuicide 1\nnoqelhelp 0\n";
+    std::string crlf;
+    for (const char c : lf) {
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    }
+    const auto verdict = [](const std::string& text) {
+        const std::string shown = show_settings(text, "qel.ini").text;
+        return shown.substr(shown.rfind("Verdict: "));
+    };
+#if defined(_WIN32)
+    const std::string as_here = crlf;
+    const std::string other = lf;
+    const std::string other_said =
+        " on Linux: qelini --answers gives the answers that make it again, with CR LF line ends.\n";
+#else
+    const std::string as_here = lf;
+    const std::string other = crlf;
+    const std::string other_said =
+        " on Windows: qelini --answers gives the answers that make it again, with LF line ends.\n";
+#endif
+    EXPECT_EQ(
+        verdict(as_here),
+        "Verdict: complete, and the shape a run writes: qelini --answers gives the answers that make it again.\n");
+    EXPECT_EQ(verdict(other), "Verdict: complete, and the shape a run writes" + other_said);
+}
+
 TEST(ShowSettings, AFileEditedIntoAnotherShape) {
     const ShownSettings shown =
         show_settings(std::string("gamemode 7\r\nlagpeak\t800\r\nlagtimeout 25\r\nlagbare 60\nfoo bar\r\n\r\n"
