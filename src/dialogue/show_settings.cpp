@@ -82,18 +82,12 @@ std::string verdict(const SettingsReading& reading, std::string_view text) {
     }
     const std::string marked = marked_values(reading);
     if (reading.run_shape()) {
-        // A run here ends its lines as this system does: a file of the other
-        // kind is made again with those, not byte for byte.
-        const bool crlf = reading.line_end == LineEnd::carriage_return_line_feed;
-        const bool ends_as_here = crlf == (os::line_end == "\r\n");
-        return said + ", and the shape a run writes" +
-               (ends_as_here ? ""
-                : crlf       ? " on Windows"
-                             : " on Linux") +
-               ": qelini --answers gives the answers that make it again" +
-               (ends_as_here ? ""
-                : crlf       ? ", with LF line ends"
-                             : ", with CR LF line ends") +
+        // A run here ends its lines in LF alone: a file of CR LF lines, as
+        // a run on Windows writes, is made again with LF line ends.
+        const bool windows_ends =
+            reading.line_end == LineEnd::carriage_return_line_feed && os::line_end == std::string_view("\n");
+        return said + ", and the shape a run writes" + (windows_ends ? " on Windows" : "") +
+               ": qelini --answers gives the answers that make it again" + (windows_ends ? ", with LF line ends" : "") +
                (marked.empty() ? "" : "; but " + marked) + ".\n";
     }
     said += (marked.empty() ? "" : "; " + marked) + "; not the shape a run writes:\n";

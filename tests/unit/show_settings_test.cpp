@@ -55,8 +55,8 @@ TEST(ShowSettings, ACustomRunWithARejectedPass) {
     EXPECT_TRUE(shown.run_shape);
 }
 
-// A run ends its lines as the system it runs on does: a file of the other
-// kind is made again by its answers with those, and the verdict says so.
+// A run here ends its lines in LF alone: the answers of a file of CR LF
+// lines make it again with LF line ends, and the verdict says so.
 TEST(ShowSettings, TheVerdictSaysWhatLineEndsTheAnswersMakeTheFileWith) {
     const std::string lf =
         "gamemode 1\nlagpeak 1000\nlagtimeout 30\nlagbare 60\nqelsickremove 1\nlagpent 4\nlagsick 1\n"
@@ -69,21 +69,14 @@ TEST(ShowSettings, TheVerdictSaysWhatLineEndsTheAnswersMakeTheFileWith) {
         const std::string shown = show_settings(text, "qel.ini").text;
         return shown.substr(shown.rfind("Verdict: "));
     };
-#if defined(_WIN32)
-    const std::string as_here = crlf;
-    const std::string other = lf;
-    const std::string other_said =
-        " on Linux: qelini --answers gives the answers that make it again, with CR LF line ends.\n";
-#else
-    const std::string as_here = lf;
-    const std::string other = crlf;
-    const std::string other_said =
-        " on Windows: qelini --answers gives the answers that make it again, with LF line ends.\n";
-#endif
     EXPECT_EQ(
-        verdict(as_here),
+        verdict(lf),
         "Verdict: complete, and the shape a run writes: qelini --answers gives the answers that make it again.\n");
-    EXPECT_EQ(verdict(other), "Verdict: complete, and the shape a run writes" + other_said);
+#if !defined(_WIN32)
+    EXPECT_EQ(verdict(crlf),
+              "Verdict: complete, and the shape a run writes on Windows: qelini --answers gives the answers that make "
+              "it again, with LF line ends.\n");
+#endif
 }
 
 TEST(ShowSettings, AFileEditedIntoAnotherShape) {
