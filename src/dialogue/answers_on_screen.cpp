@@ -18,11 +18,15 @@ ScreenAnswers answers_for_terminal(std::string_view answers) {
     while (!answers.empty()) {
         const std::size_t end = std::min(answers.find('\n'), answers.size());
         const std::string_view line = answers.substr(0, end);
-        if (std::all_of(line.begin(), line.end(), printable)) {
+        // A line that begins with a double quote is quoted too: every line
+        // on the screen that begins with one is then an escaped line.
+        const bool quote_led = !line.empty() && line.front() == '"';
+        if (!quote_led && std::all_of(line.begin(), line.end(), printable)) {
             shown.text.append(line);
         } else {
             shown.text += quoted(line, '"');
             ++shown.escaped;
+            shown.quote_led += quote_led && std::all_of(line.begin(), line.end(), printable) ? 1 : 0;
         }
         shown.text += '\n';
         answers.remove_prefix(std::min(end + 1, answers.size()));
@@ -37,9 +41,14 @@ bool print_answers(Console& console, std::string_view answers) {
     const ScreenAnswers shown = answers_for_terminal(answers);
     const bool written = show_output(console, shown.text, "answers");
     if (written && shown.escaped > 0) {
-        console.say(std::to_string(shown.escaped) + (shown.escaped == 1 ? " answer holds" : " answers hold") +
-                    " bytes that are not printable ASCII, shown quoted and escaped as --show shows them, so this "
-                    "screen cannot be fed back to a run; into a file or a pipe, --answers writes them exactly");
+        const bool one = shown.escaped == 1;
+        console.say(std::to_string(shown.escaped) + (one ? " answer holds" : " answers hold") +
+                    " bytes that are not printable ASCII" +
+                    (shown.quote_led == 0 ? ""
+                     : one                ? " or begins with a double quote"
+                                          : " or begin with a double quote") +
+                    ", shown quoted and escaped as --show shows them, so this screen cannot be fed back to a run; "
+                    "into a file or a pipe, --answers writes them exactly");
     }
     return written;
 }

@@ -11,11 +11,13 @@ namespace qelini {
 // The answers --answers prints, as a terminal is shown them: a line that
 // holds a byte outside printable ASCII (a control byte, the escape sequence
 // a value may carry) is shown between double quotes and escaped, as --show
-// shows a line, so that the terminal acts on none of its bytes; every other
-// line as it is.
+// shows a line, so that the terminal acts on none of its bytes, and so is a
+// line that begins with a double quote, so that it is not taken for one
+// escaped; every other line as it is.
 struct ScreenAnswers {
     std::string text;
-    std::size_t escaped = 0;  // the lines shown escaped
+    std::size_t escaped = 0;    // the lines shown escaped
+    std::size_t quote_led = 0;  // of those, printable ones that begin with a double quote
 };
 ScreenAnswers answers_for_terminal(std::string_view answers);
 

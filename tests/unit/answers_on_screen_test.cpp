@@ -41,6 +41,13 @@ TEST(AnswersOnScreen, ATerminalIsShownEveryByteOutsidePrintableAsciiEscapedAndTo
              "them, so this screen cannot be fed back to a run; into a file or a pipe, --answers writes them "
              "exactly\n"},
         {.name = "a carriage return", .answers = "0\r\n", .on_terminal = "\"0\\x0d\"\n", .errors = one_escaped},
+        // Printable, but shown as it is it would read as an escaped line.
+        {.name = "a line that begins with a double quote",
+         .answers = "\"\\x1b[2J\"\n\x1b[2J\n",
+         .on_terminal = "\"\\\"\\\\x1b[2J\\\"\"\n\"\\x1b[2J\"\n",
+         .errors = "qelini: 2 answers hold bytes that are not printable ASCII or begin with a double quote, shown "
+                   "quoted and escaped as --show shows them, so this screen cannot be fed back to a run; into a file "
+                   "or a pipe, --answers writes them exactly\n"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
