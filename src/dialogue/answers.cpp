@@ -1,11 +1,11 @@
 #include "dialogue/answers.hpp"
 
-#include <cmath>
 #include <cstdint>
 #include <string>
 
 #include "dialogue/conventions.hpp"
 #include "numbers/decimal_prefix.hpp"
+#include "numbers/decimal_value.hpp"
 #include "numbers/shortest_text.hpp"
 #include "numbers/two_decimals.hpp"
 #include "settings/asked_for.hpp"
@@ -79,9 +79,10 @@ void write_tenfold_integer_noted(DialogueState& state, std::string_view key, std
 void write_bonus_noted(DialogueState& state, std::string_view key, std::string_view word, NextScreen next) {
     const double bonus = bonus_of(word);
     write_real(state.settings, key, bonus);
-    // A number too large for a double is written as an infinity, which is no
-    // number the admin typed.
-    if (!is_whole_real(word) || !std::isfinite(bonus)) {
+    // A number too large for a double is written as an infinity, and one
+    // with more digits than a double holds, or too small for one, as
+    // another number: none is the number the admin typed.
+    if (!is_whole_real(word) || !read_as_typed(word, floating_prefix(word))) {
         note_conversion(state, key, shortest_text(floating_prefix(word)), two_decimals(bonus), next);
     }
 }

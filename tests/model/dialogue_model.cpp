@@ -1,5 +1,6 @@
 #include "dialogue_model.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -458,6 +459,34 @@ std::string left_over_note(std::string_view rest, Rest kind) {
            "; no question read them\n";
 }
 
+// The number a decimal text stands for, as its sign, its significant
+// digits and the power of ten after the first: texts of one number give the
+// same key ("?" and the text for no number).
+std::string number_key(const std::string& text) {
+    static const std::regex form("([+-]?)([0-9]*)\\.?([0-9]*)(?:[eEdD]([+-]?)([0-9]+))?");
+    std::smatch parts;
+    if (!std::regex_match(text, parts, form) || parts[2].length() + parts[3].length() == 0) {
+        return "?" + text;
+    }
+    std::string digits = parts[2].str() + parts[3].str();
+    long long exponent = 0;
+    for (const char c : parts[5].str()) {
+        exponent = std::min(exponent * 10 + (c - '0'), 1000000000000LL);
+    }
+    exponent = (parts[4].str() == "-" ? -exponent : exponent) + static_cast<long long>(parts[2].length());
+    while (!digits.empty() && digits.front() == '0') {
+        digits.erase(0, 1);
+        --exponent;
+    }
+    while (!digits.empty() && digits.back() == '0') {
+        digits.pop_back();
+    }
+    if (digits.empty()) {
+        return "0";
+    }
+    return std::string(parts[1].str() == "-" ? "-" : "+") + digits + "e" + std::to_string(exponent);
+}
+
 // The note for a converted answer, or "" when it is the number typed.
 std::string conversion_note(const std::string& key, const std::string& word, Encoding encoding,
                             const std::string& written) {
@@ -465,9 +494,19 @@ std::string conversion_note(const std::string& key, const std::string& word, Enc
     bool whole = false;
     bool exact = true;
     if (encoding == Encoding::bonus) {
-        // Too large a number reads as infinite: that is no number typed.
-        whole = is_real(word) && std::isfinite(prefix_value(word));
-        read_as = whole ? "" : shortest(prefix_value(word));
+        // Too large a number reads as infinite, and one with more digits
+        // than a double holds, or too small for one, as another number:
+        // unless the double is exactly what was typed, or its shortest text
+        // is, it is no number typed.
+        const double value = prefix_value(word);
+        whole = is_real(word) && std::isfinite(value);
+        if (whole) {
+            std::vector<char> exact(1024);
+            std::snprintf(exact.data(), exact.size(), "%.780e", value);
+            const std::string typed = number_key(word);
+            whole = typed == number_key(shortest(value)) || typed == number_key(exact.data());
+        }
+        read_as = whole ? "" : shortest(value);
     } else {
         whole = is_integer(word);
         read_as = exact_integer(word);

@@ -50,6 +50,11 @@ struct Row {
 };
 
 TEST(ConvertedAnswers, WrittenValueAndNote) {
+    // The largest double, less 1, in 17 significant digits and two decimals.
+    const std::string dbl_max_written = "17976931348623157" + std::string(292, '0') + ".00";
+    const std::string dbl_max_note =
+        "qelini: the answer to laghelp_str, \"1.7976931348623158e308\", is read as 1.7976931348623157e+308; " +
+        dbl_max_written + " is written\n";
     const Row rows[] = {
         // The bonus: the answer minus 1, two decimals.
         {Key::laghelp_str, "1.25", "0.25", ""},
@@ -77,6 +82,16 @@ TEST(ConvertedAnswers, WrittenValueAndNote) {
          "qelini: the answer to laghelp_rst, \"-1e999\", is read as -inf; -inf is written\n"},
         {Key::laghelp_str, "1.8e308", "inf",
          "qelini: the answer to laghelp_str, \"1.8e308\", is read as inf; inf is written\n"},
+        // More digits than a double holds, or too small for one: read as
+        // another number, and told; a double that is exactly what was typed
+        // is not (1000000000000001.25 above, 1e20).
+        {Key::laghelp_str, "99999999999999999999", "100000000000000000000.00",
+         "qelini: the answer to laghelp_str, \"99999999999999999999\", is read as 1e+20; "
+         "100000000000000000000.00 is written\n"},
+        {Key::laghelp_str, "1.7976931348623158e308", dbl_max_written.c_str(), dbl_max_note.c_str()},
+        {Key::laghelp_rst, "1e-999", "-1.00",
+         "qelini: the answer to laghelp_rst, \"1e-999\", is read as 0; -1.00 is written\n"},
+        {Key::laghelp_rst, "0.1", "-0.90", ""},
         {Key::laghelp_str, "0", "-1.00", ""},
         {Key::laghelp_str, "abc", "-1.00",
          "qelini: the answer to laghelp_str, \"abc\", is read as 0; -1.00 is written\n"},

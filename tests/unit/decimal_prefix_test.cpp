@@ -1,4 +1,5 @@
 #include "numbers/decimal_prefix.hpp"
+#include "numbers/decimal_value.hpp"
 
 #include <gtest/gtest.h>
 
@@ -207,6 +208,57 @@ TEST(FloatingPrefix, NumbersOfEveryLengthAroundTheSmallBufferAreReadWhole) {
         const std::string with_exponent = "0." + std::string(length - 6, '0') + "1d+3";
         EXPECT_EQ(floating_prefix(with_exponent), power_of_ten(length - 8)) << "length " << length;
         EXPECT_EQ(floating_prefix(with_exponent + ".5e9"), power_of_ten(length - 8)) << "length " << length;
+    }
+}
+
+// Two texts of one number are the same, whatever their form; a bonus is
+// the number typed when its double is exactly that, or reads as its
+// shortest text.
+TEST(DecimalValue, OneNumberInEveryFormAndWhatADoubleHolds) {
+    const struct {
+        const char* a;
+        const char* b;
+        bool same;
+    } pairs[] = {
+        {"1000", "1e3", true},
+        {"1000", "1E+3", true},
+        {"1000", "1d3", true},
+        {"001.2500", "1.25", true},
+        {".5", "5e-1", true},
+        {"5.", "5", true},
+        {"-0", "0.0", true},
+        {"+2", "2", true},
+        {"1.25", "1.26", false},
+        {"-1", "1", false},
+        {"1e3", "1e4", false},
+        {"1e99999999999999999999", "1e3", false},
+        {"1e-99999999999999999999", "0", false},
+        {".", "0", false},
+        {"1e", "1", false},
+        {"1x", "1", false},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(std::string(pair.a) + " " + pair.b);
+        EXPECT_EQ(same_decimal_value(pair.a, pair.b), pair.same);
+        EXPECT_EQ(same_decimal_value(pair.b, pair.a), pair.same);
+    }
+    const struct {
+        const char* typed;
+        bool as_typed;
+    } reads[] = {
+        {"0.1", true},
+        {"1.005", true},
+        {"1000000000000001.25", true},
+        {"1e20", true},
+        {"99999999999999999999", false},
+        {"1.7976931348623158e308", false},
+        {"1e-999", false},
+        {"4.9e-324", false},
+        {"1e999", false},
+    };
+    for (const auto& read : reads) {
+        SCOPED_TRACE(read.typed);
+        EXPECT_EQ(read_as_typed(read.typed, floating_prefix(read.typed)), read.as_typed);
     }
 }
 
