@@ -102,13 +102,14 @@ ChangedSettings change_file(const std::string& name, const std::vector<SettingCh
     os::OpenedSettingsFile opened =
         os::open_settings_file(name, [&](long seconds) { console.say(lease_wait_text(called, seconds)); });
     if (opened.problem) {
-        refuse(problem_text(opened.problem, name));
+        refuse(problem_text(opened.problem, name) + created_left_text(opened.created_left, name));
         return {};
     }
     if (opened.created || !opened.facts.regular) {
         // It was a regular file when it was read before the opening.
-        os::remove_created_settings_file(opened);
-        refuse(opened.created ? "it was removed meanwhile; nothing is set" : "it is no longer a regular file");
+        const os::CreatedLeft left = os::remove_created_settings_file(opened);
+        refuse((opened.created ? "it was removed meanwhile; nothing is set" : "it is no longer a regular file") +
+               created_left_text(left, name));
         return {};
     }
     const os::ReadOutcome read = read_opened_settings_file(opened);

@@ -187,6 +187,18 @@ std::string ways_on(const std::string& name) {
 
 }  // namespace
 
+std::string created_left_text(os::CreatedLeft left, const std::string& name) {
+    const std::string left_there = "; the " + shown_name(name) + " this run created is left there, as ";
+    switch (left) {
+        case os::CreatedLeft::none: break;
+        case os::CreatedLeft::open_elsewhere: return left_there + "another process has it open";
+        case os::CreatedLeft::unproved: return left_there + "nothing could prove that no other process has it open";
+        case os::CreatedLeft::written_to: return left_there + "another run has written to it";
+        case os::CreatedLeft::not_removed: return left_there + "it could not be removed";
+    }
+    return "";
+}
+
 std::string old_settings_text(const OldSettingsFinding& finding) {
     using Found = OldSettingsFinding::Kind;
     const std::string& name = finding.name;

@@ -4,6 +4,7 @@
 
 #include "settings/old_settings_finding.hpp"
 #include "system/file_problem.hpp"
+#include "system/settings_opening.hpp"
 
 namespace qelini {
 
@@ -16,5 +17,9 @@ std::string failure_text(int error);
 
 // What became of the old settings, or why they could not be kept.
 std::string old_settings_text(const OldSettingsFinding& finding);
+
+// What a refusal adds when the run leaves the file `name` it created, and
+// why; "" when it left none.
+std::string created_left_text(os::CreatedLeft left, const std::string& name);
 
 }  // namespace qelini

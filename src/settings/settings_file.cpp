@@ -177,7 +177,7 @@ SettingsDestination create_settings_file(const OpeningNotice& notice) {
     destination.shown_name = shown;
     std::string refusal;
     if (opened.problem) {
-        refusal = problem_text(opened.problem, name);
+        refusal = problem_text(opened.problem, name) + created_left_text(opened.created_left, name);
     } else {
         KeptSettings kept = keep_old_settings(opened, directory, notice);
         destination.notes = std::move(kept.notes);
@@ -189,7 +189,7 @@ SettingsDestination create_settings_file(const OpeningNotice& notice) {
         }
     }
     if (!refusal.empty()) {
-        os::remove_created_settings_file(opened);
+        refusal += created_left_text(os::remove_created_settings_file(opened), name);
         destination.refusal = std::move(refusal);
         return destination;
     }

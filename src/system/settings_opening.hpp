@@ -22,6 +22,15 @@ struct OpeningStopLines {
     std::string unchanged;
 };
 
+// What became of the file a refused run created, when it is still there.
+enum class CreatedLeft {
+    none,            // the run created none, or removed it, or its name leads elsewhere now
+    open_elsewhere,  // another process has it open (no write lease could be had)
+    unproved,        // no lease could prove that nobody else has it open
+    written_to,      // another run has written to it and gone
+    not_removed,     // its removal failed
+};
+
 struct OpenedSettingsFile {
     UniqueDescriptor file;      // none when refused
     FileProblem problem;        // why it was refused
@@ -34,6 +43,7 @@ struct OpenedSettingsFile {
     std::string found_name;     // its name there
     bool through_link = false;  // a symbolic link was followed to it
     OpeningStopLines stop_lines;
+    CreatedLeft created_left = CreatedLeft::none;  // of a refused opening
 };
 
 // Called before the opening waits for another program to let go of its lease
@@ -51,8 +61,8 @@ int empty_settings_file(const OpenedSettingsFile& opened);
 // After a refusal that came once the file was open: removes the file the run
 // created, while its name still leads to it and no other process has it open
 // (another run may have opened it meanwhile); a file that existed is never
-// removed.
-void remove_created_settings_file(OpenedSettingsFile& opened);
+// removed. Says why a file it created is left.
+CreatedLeft remove_created_settings_file(OpenedSettingsFile& opened);
 
 // The name the settings file was opened by, with the directory the run holds
 // that it starts from: what the check at the close looks at.

@@ -439,7 +439,7 @@ OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNo
         result.facts = facts_from(status);  // the status just checked, of the file held
     } catch (const Refused& refused) {
         result.problem = refused.problem;
-        remove_created_settings_file(result);
+        result.created_left = remove_created_settings_file(result);
     }
     return result;
 }

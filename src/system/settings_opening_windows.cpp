@@ -86,7 +86,7 @@ OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNo
         result.problem = problem(Kind::call_failed, error);
     }
     if (result.problem) {
-        remove_created_settings_file(result);
+        result.created_left = remove_created_settings_file(result);
     }
     return result;
 }
@@ -98,15 +98,23 @@ int empty_settings_file(const OpenedSettingsFile& opened) {
     return _chsize_s(opened.file.get(), 0) == 0 ? 0 : errno;
 }
 
-void remove_created_settings_file(OpenedSettingsFile& opened) {
+CreatedLeft remove_created_settings_file(OpenedSettingsFile& opened) {
     opened.file.reset(-1);
-    if (opened.created) {
-        // The share mode kept other writers out while the file was open; a
-        // file that another run opened since is not deleted under it.
-        if (DeleteFileA(opened.found_name.c_str()) && !opened.stop_lines.unchanged.empty()) {
-            set_stop_line(opened.stop_lines.unchanged);
-        }
+    if (!opened.created) {
+        return CreatedLeft::none;
     }
+    // The share mode kept other writers out while the file was open; a
+    // file that another run opened since is not deleted under it.
+    if (!DeleteFileA(opened.found_name.c_str())) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND      ? CreatedLeft::none
+               : error == ERROR_SHARING_VIOLATION ? CreatedLeft::open_elsewhere
+                                                  : CreatedLeft::not_removed;
+    }
+    if (!opened.stop_lines.unchanged.empty()) {
+        set_stop_line(opened.stop_lines.unchanged);
+    }
+    return CreatedLeft::none;
 }
 
 FileProblem check_still_named(int, const SettingsName&, unsigned long long) { return {}; }

@@ -123,7 +123,9 @@ TEST_F(SettingsFileCreation, ARefusedRunLeavesTheFileAnotherRunHasOpen) {
     const FaultPlan plan({{.call = Call::lock, .before = another_run_takes_it}});
     const SettingsDestination opened = create_settings_file();
     EXPECT_FALSE(opened.sink);
-    EXPECT_EQ(opened.refusal, "a lock is held on it by another process");
+    EXPECT_EQ(opened.refusal,
+              "a lock is held on it by another process; the qel.ini this run created is left there, as another "
+              "process has it open");
     struct stat named {};
     struct stat held {};
     ASSERT_EQ(stat("qel.ini", &named), 0) << "the file the other run writes was removed";
