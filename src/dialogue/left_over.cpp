@@ -46,6 +46,13 @@ void note_left_over_words(Console& console) {
         }
     }
     if (words == 0) {
+        // Blanks as far as the count goes, and input after them: what that
+        // holds was not looked at.
+        if (seen.size() > left_over_looked_at) {
+            console.say("more than " + std::to_string(left_over_looked_at >> 20) +
+                        " MiB of blanks follow the last answer, and the input goes on after them; what comes next "
+                        "was not looked at, and no question read it");
+        }
         return;
     }
     std::size_t end = first;

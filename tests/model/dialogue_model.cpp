@@ -449,7 +449,11 @@ std::string left_over_note(std::string_view rest, Rest kind) {
         ++at;
     }
     if (words == 0) {
-        return "";
+        // Beyond a MiB of blanks nothing is looked at.
+        return rest.size() > looked_at ? "qelini: more than 1 MiB of blanks follow the last answer, and the input "
+                                         "goes on after them; what comes next was not looked at, and no question "
+                                         "read it\n"
+                                       : "";
     }
     if (whole && words == 1) {
         return "qelini: 1 word is left over after the last answer: " + first + "; no question read it\n";

@@ -148,7 +148,11 @@ TEST(AnswerNotes, WordsLeftOverAfterTheLastAnswerAreCountedAndTheFirstQuoted) {
         {"a long word that goes on past 1 MiB", std::string(1048575, ' ') + std::string(256, 'c') + " d", false,
          std::string("qelini: at least 1 word is left over after the last answer, the first \"") +
              std::string(255, 'c') + "\" (cut to its first 255 bytes); no question read them\n"},
-        {"a word that begins right after 1 MiB", std::string(1048576, ' ') + "late", false, ""},
+        // Past a MiB of blanks nothing is looked at, and that is told.
+        {"a word that begins right after 1 MiB", std::string(1048576, ' ') + "late", false,
+         "qelini: more than 1 MiB of blanks follow the last answer, and the input goes on after them; what comes "
+         "next was not looked at, and no question read it\n"},
+        {"1 MiB of blanks and no more", std::string(1048576, ' '), false, ""},
         {"a byte less than 1 MiB", pairs_to_a_mebibyte.substr(0, 1048575), false,
          "qelini: 524287 words are left over after the last answer, the first \"x\"; no question read them\n"},
         {"1 MiB, seen to its end", pairs_to_a_mebibyte, false,
