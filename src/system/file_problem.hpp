@@ -48,6 +48,7 @@ struct FileProblem {
         held_by_another_process,
         lock_failed,  // `error`
         kept_changing,
+        hung_up_in_wait,  // the terminal hung up while the opening waited for a lease
         // Found when a file is read back.
         read_fifo,
         read_device,  // a character or block device

@@ -141,10 +141,18 @@ bool open_breaking_lease(const PathWalk& walk, OpenedName& opened, const LeaseWa
     // Through /proc the open reaches the file looked at, whatever the name
     // leads to by now; without /proc the name is opened and compared.
     const std::string self = "/proc/self/fd/" + std::to_string(looked_at.get());
-    UniqueDescriptor file = open_at(AT_FDCWD, self.c_str(), O_WRONLY | O_NOCTTY);
-    if (!file && errno == ENOENT) {
-        file = open_at(walk.directory(), walk.last_name().c_str(), write_flags);
-    }
+    UniqueDescriptor file;
+    do {
+        // A hang-up, caught without SA_RESTART, ends the wait: with nobody
+        // left to see the dialogue, the file is left as it is.
+        if (hang_up_received()) {
+            refuse(Kind::hung_up_in_wait);
+        }
+        file = open_at(AT_FDCWD, self.c_str(), O_WRONLY | O_NOCTTY);
+        if (!file && errno == ENOENT) {
+            file = open_at(walk.directory(), walk.last_name().c_str(), write_flags);
+        }
+    } while (!file && errno == EINTR);
     if (!file) {
         refuse(Kind::call_failed, errno);
     }

@@ -1448,6 +1448,34 @@ TEST(LostFile, TheCloseSaysWhatBecameOfTheFileALinkLedTo) {
     }
 }
 
+// A hang-up while the run waits for another program's lease ends the wait:
+// nobody is left to see the dialogue, and the file is left as it was.
+TEST(LeaseWait, AHangUpDuringTheWaitLeavesTheFileAsItWas) {
+    pid_t holder = -1;
+    std::unique_ptr<InteractiveRun> started;
+    try {
+        started = std::make_unique<InteractiveRun>([&holder](const fs::path& directory) {
+            write_old_settings(directory);
+            holder = hold_lease(directory / "qel.ini", testing::AtLeaseBreak::hold_on);
+        });
+    } catch (const testing::RunSkipped& skipped) {
+        GTEST_SKIP() << skipped.what();
+    }
+    InteractiveRun& program = *started;
+    // Whether the hang-up comes before the wait or in it, the wait ends.
+    usleep(300 * 1000);
+    const auto run = program.stop_with(SIGHUP);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.settings, "gamemode 0\n" + later_records);
+    EXPECT_EQ(run.errors,
+              "qelini: qel.ini in {dir} is held by another program (a lease); waiting for it to let go, " +
+                  lease_wait_limit() +
+                  "\nqelini: cannot create qel.ini in {dir}: the terminal hung up while the run waited for the lease; "
+                  "it is as it was\n");
+}
+
 TEST(LostFile, QelIniReplacedDuringTheRunIsAFailure) {
     InteractiveRun program;
     program.type("1 1000\n");

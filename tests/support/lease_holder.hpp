@@ -18,9 +18,10 @@ inline int leased = -1;              // the holder's descriptor, for its signal 
 inline char removed_at_break[4096];  // the name it removes before it lets go; empty: none
 }  // namespace lease_detail
 
-// What the holder does when the lease is broken: lets go, or first removes
-// the file's name, as a refused run does with the file it created.
-enum class AtLeaseBreak { let_go, remove_then_let_go };
+// What the holder does when the lease is broken: lets go, first removes the
+// file's name (as a refused run does with the file it created), or holds on
+// until the system takes the lease (its lease-break time).
+enum class AtLeaseBreak { let_go, remove_then_let_go, hold_on };
 
 // Starts a holder of a lease of `type` (F_RDLCK or F_WRLCK) on `file`; its
 // pid, or -1 when the file system gives no leases (nothing is left running).
@@ -37,7 +38,7 @@ inline pid_t hold_lease(const std::filesystem::path& file, int type, AtLeaseBrea
             std::memcpy(lease_detail::removed_at_break, file.c_str(), file.native().size() + 1);
         }
         struct sigaction action {};
-        action.sa_handler = [](int) {
+        action.sa_handler = at_break == AtLeaseBreak::hold_on ? SIG_IGN : [](int) {
             if (lease_detail::removed_at_break[0] != '\0') {
                 unlink(lease_detail::removed_at_break);
             }
