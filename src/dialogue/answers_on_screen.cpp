@@ -26,7 +26,7 @@ ScreenAnswers answers_for_terminal(std::string_view answers) {
         } else {
             shown.text += quoted(line, '"');
             ++shown.escaped;
-            shown.quote_led += quote_led && std::all_of(line.begin(), line.end(), printable) ? 1 : 0;
+            shown.quote_led = shown.quote_led || (quote_led && std::all_of(line.begin(), line.end(), printable));
         }
         shown.text += '\n';
         answers.remove_prefix(std::min(end + 1, answers.size()));
@@ -44,9 +44,9 @@ bool print_answers(Console& console, std::string_view answers) {
         const bool one = shown.escaped == 1;
         console.say(std::to_string(shown.escaped) + (one ? " answer holds" : " answers hold") +
                     " bytes that are not printable ASCII" +
-                    (shown.quote_led == 0 ? ""
-                     : one                ? " or begins with a double quote"
-                                          : " or begin with a double quote") +
+                    (!shown.quote_led ? ""
+                     : one            ? " or begins with a double quote"
+                                      : " or begin with a double quote") +
                     ", shown quoted and escaped as --show shows them, so this screen cannot be fed back to a run; "
                     "into a file or a pipe, --answers writes them exactly");
     }

@@ -16,8 +16,8 @@ namespace qelini {
 // escaped; every other line as it is.
 struct ScreenAnswers {
     std::string text;
-    std::size_t escaped = 0;    // the lines shown escaped
-    std::size_t quote_led = 0;  // of those, printable ones that begin with a double quote
+    std::size_t escaped = 0;  // the lines shown escaped
+    bool quote_led = false;   // a printable one among them begins with a double quote
 };
 ScreenAnswers answers_for_terminal(std::string_view answers);
 

@@ -236,6 +236,9 @@ TEST(DecimalValue, OneNumberInEveryFormAndWhatADoubleHolds) {
         {".", "0", false},
         {"1e", "1", false},
         {"1x", "1", false},
+        {"1D3", "1000", true},
+        {"1x5", "1e5", false},
+        {"", "0", false},
     };
     for (const auto& pair : pairs) {
         SCOPED_TRACE(std::string(pair.a) + " " + pair.b);
