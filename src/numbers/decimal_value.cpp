@@ -84,10 +84,8 @@ bool same_decimal_value(std::string_view a, std::string_view b) {
     if (!x.valid || !y.valid) {
         return false;
     }
-    if (x.digits.empty() || y.digits.empty()) {
-        return x.digits.empty() && y.digits.empty();
-    }
-    return x.negative == y.negative && x.digits == y.digits && x.exponent == y.exponent;
+    // Zero has no digits, and either sign.
+    return x.digits == y.digits && (x.digits.empty() || (x.negative == y.negative && x.exponent == y.exponent));
 }
 
 bool read_as_typed(std::string_view typed, double read) {

@@ -32,10 +32,10 @@ int fill_with_null(int descriptor) {
     return S_ISCHR(status.st_mode) ? 0 : ENODEV;
 }
 
-bool closed_when_started[3] = {false, false, false};
+bool closed_when_started[3]{};
 // The streams that were the settings file, as they were before /dev/null
 // took their place.
-bool moved_off[3] = {false, false, false};
+bool moved_off[3]{};
 struct stat moved_status[3];
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }

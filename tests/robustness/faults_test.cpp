@@ -288,6 +288,19 @@ std::vector<Fault> faults() {
          .status = 255,
          .settings = "gamemode 0\n" + later_records,
          .errors = ""},
+        // A reader's output that would go into the settings file is a closed
+        // one: not written, and said so, not lost as if it had been.
+        {.name = "--show with standard output on qel.ini",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--show"};
+                 o.prepare = write_old_settings;
+                 o.output = Output::settings_file;
+             },
+         .typed = "",
+         .status = 3,
+         .settings = "gamemode 0\n" + later_records,
+         .errors = "qelini: cannot write the meaning of the settings: Bad file descriptor\n"},
         {.name = "--set with standard error on qel.ini",
          .arrange =
              [](RunOptions& o, Outside&) {
@@ -1342,6 +1355,17 @@ TEST(LostFile, TheCloseSaysWhatBecameOfTheName) {
                    "away; the answers are in the moved file\n",
          .settings = std::nullopt,
          .moved = preset_records},
+        {.name = "moved away, and root's link that leads nowhere put in its place",
+         .during =
+             [](const fs::path& directory, pid_t) {
+                 fs::rename(directory / "qel.ini", directory / "moved");
+                 fs::create_symlink("gone", directory / "qel.ini");
+             },
+         .status = 255,
+         .errors = "qelini: qel.ini in {dir} was not written completely: qel.ini leads to no file now; the answers "
+                   "are in the file it led to before\n",
+         .settings = std::nullopt,
+         .moved = preset_records},
         {.name = "appended to by a writer that ignores the lock",
          .during = [](const fs::path& directory,
                       pid_t) { std::ofstream(directory / "qel.ini", std::ios::app) << std::string(400, 'x') << "\n"; },
@@ -1414,6 +1438,17 @@ TEST(LostFile, TheCloseSaysWhatBecameOfTheFileALinkLedTo) {
          .status = 255,
          .errors = "qelini: qel.ini in {dir} was not written completely: qel.ini is no longer in {dir}: the symbolic "
                    "link was moved or removed; the answers are in the file it led to\n",
+         .settings = std::nullopt,
+         .moved = std::nullopt},
+        {.name = "the link and its file removed",
+         .during =
+             [](const fs::path& directory, pid_t) {
+                 fs::remove(directory / "qel.ini");
+                 fs::remove(directory / "sub" / "real");
+             },
+         .status = 255,
+         .errors = "qelini: qel.ini in {dir} was not written completely: qel.ini is no longer in {dir}: it was "
+                   "removed; the answers are lost\n",
          .settings = std::nullopt,
          .moved = std::nullopt},
         {.name = "the file removed",
