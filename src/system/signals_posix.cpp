@@ -12,6 +12,7 @@
 #include <string>
 
 #include "system/signals.hpp"
+#include "system/stop_line_addition.hpp"
 #include "system/system_calls.hpp"
 
 namespace qelini::os {
@@ -218,12 +219,8 @@ void set_stop_line(std::string_view line) {
 }
 
 void set_stop_line_addition(std::string_view text) {
-    if (text.empty() && addition.empty()) {
+    if (!set_addition(addition, text)) {
         return;
-    }
-    addition.clear();
-    if (!text.empty()) {
-        addition.append("; ").append(text);
     }
     // The line in force says it from now on; its bytes as set are in it.
     const StopLine& current = stop_lines[current_stop_line];

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "system/signals.hpp"
+#include "system/stop_line_addition.hpp"
 
 namespace qelini::os {
 namespace {
@@ -77,12 +78,8 @@ void set_stop_line(std::string_view line) {
 }
 
 void set_stop_line_addition(std::string_view text) {
-    if (text.empty() && addition.empty()) {
+    if (!set_addition(addition, text)) {
         return;
-    }
-    addition.clear();
-    if (!text.empty()) {
-        addition.append("; ").append(text);
     }
     write_stop_line();
 }
