@@ -23,7 +23,8 @@ StandardStreams fill_closed_standard_streams();
 // the records, or over the settings before any copy of them exists. Each
 // such stream is given /dev/null, `closed` says it is closed (nothing is
 // said on it), and the opening still refuses the file as that stream
-// (standard_stream_of). `error` as above.
+// (standard_stream_of). `error` as above. The streams are looked at once,
+// here, for the whole run.
 void keep_streams_off(const char* name, StandardStreams& streams);
 
 // The standard descriptor (0, 1 or 2) that is the file of `status`, as the

@@ -33,36 +33,47 @@ int fill_with_null(int descriptor) {
 }
 
 bool closed_when_started[3]{};
-// The streams that were the settings file, as they were before /dev/null
-// took their place.
-bool moved_off[3]{};
-struct stat moved_status[3];
+// The standard streams as they were at the start (a stream that was the
+// settings file, as it was before /dev/null took its place): what the
+// opening compares the file it holds with. The descriptors stay the same
+// files for the whole run.
+bool looked_at[3]{};
+struct stat status_at_start[3];
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
 }  // namespace
 
 void keep_streams_off(const char* name, StandardStreams& streams) {
-    struct stat settings {};
-    if (calls().fstatat(AT_FDCWD, name, &settings, 0) != 0 || S_ISCHR(settings.st_mode)) {
-        return;
+    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+        looked_at[descriptor] = calls().fstat(descriptor, &status_at_start[descriptor]) == 0;
     }
+    // Only a regular file or a FIFO can be the settings file as well.
+    struct stat settings {};
+    bool settings_looked_at = false;
     for (int descriptor = 1; descriptor <= 2 && streams.error == 0; ++descriptor) {
-        struct stat stream {};
-        if (streams.closed[descriptor] || calls().fstat(descriptor, &stream) != 0 || !same_file(stream, settings)) {
+        const struct stat& stream = status_at_start[descriptor];
+        if (streams.closed[descriptor] || !looked_at[descriptor] ||
+            !(S_ISREG(stream.st_mode) || S_ISFIFO(stream.st_mode))) {
             continue;
         }
-        moved_status[descriptor] = stream;
-        moved_off[descriptor] = true;
-        streams.closed[descriptor] = true;
-        streams.error = fill_with_null(descriptor);
+        if (!settings_looked_at) {
+            settings_looked_at = true;
+            if (calls().fstatat(AT_FDCWD, name, &settings, 0) != 0) {
+                return;
+            }
+        }
+        if (same_file(stream, settings)) {
+            streams.closed[descriptor] = true;
+            streams.error = fill_with_null(descriptor);
+        }
     }
 }
 
 int standard_stream_of(const struct stat& status) {
     for (int descriptor = 0; descriptor <= 2; ++descriptor) {
         struct stat stream {};
-        if (moved_off[descriptor] ? same_file(moved_status[descriptor], status)
+        if (looked_at[descriptor] ? same_file(status_at_start[descriptor], status)
                                   : calls().fstat(descriptor, &stream) == 0 && same_file(stream, status)) {
             return descriptor;
         }
