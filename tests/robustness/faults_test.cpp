@@ -521,6 +521,21 @@ std::vector<Fault> faults() {
                    "it belongs to uid 3000, neither to this run's user nor to its directory's owner, and lies in a "
                    "directory that another user can change (the current directory, owned by uid 2000): another "
                    "account may have put it there; it is not written\n"},
+        {.name = "a member's file in a directory the group shares",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.prepare = [](const fs::path& run_dir) {
+                     write_old_settings(run_dir);
+                     if (chown(run_dir.c_str(), 0, 2000) != 0 || chmod(run_dir.c_str(), 02775) != 0 ||
+                         chown((run_dir / "qel.ini").c_str(), 3000, 2000) != 0) {
+                         throw std::runtime_error("chown failed");
+                     }
+                 };
+             },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = preset_records,
+         .errors = old_kept},
         {.name = "the game's own file in the game's directory",
          .arrange =
              [](RunOptions& o, Outside&) {
