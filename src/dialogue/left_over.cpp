@@ -49,7 +49,7 @@ void note_left_over_words(Console& console) {
         // Blanks as far as the count goes, and input after them: what that
         // holds was not looked at.
         if (seen.size() > left_over_looked_at) {
-            console.say("more than " + std::to_string(left_over_looked_at >> 20) +
+            console.say("at least " + std::to_string(left_over_looked_at >> 20) +
                         " MiB of blanks follow the last answer, and the input goes on after them; what comes next "
                         "was not looked at, and no question read it");
         }

@@ -154,9 +154,11 @@ unsigned long temporary_name_owner(const std::string& name, const std::string& t
 // Removes the temporary copies that runs killed before they could remove
 // them left in the directory: regular files under a run's temporary name
 // whose process is gone. The caller holds the lock on the settings file, and
-// every run copies only while it holds it, so no run at work owns one.
+// every run copies only while it holds it, so no run at work owns one. The
+// file the run holds is never one of them, whatever its name (a link of
+// root's may lead to it).
 std::vector<std::string> remove_stale_copies(const os::Directory& directory, const std::string& name,
-                                             const std::string& shown_directory) {
+                                             const std::string& shown_directory, const os::FileFacts& held) {
     std::vector<std::string> removed;
     std::vector<std::string> names;
     if (os::names_in(directory, names) != 0) {
@@ -171,7 +173,8 @@ std::vector<std::string> remove_stale_copies(const os::Directory& directory, con
             }
         }
         os::FileFacts facts{};
-        if (owner == 0 || os::facts_at(directory, found, facts) != 0 || !facts.regular || !os::process_gone(owner)) {
+        if (owner == 0 || os::facts_at(directory, found, facts) != 0 || !facts.regular || os::same_file(facts, held) ||
+            !os::process_gone(owner)) {
             continue;
         }
         // Each removal whole, and named by the stop line, before a stop is
@@ -196,7 +199,7 @@ void clear_stale_copies(const os::OpenedSettingsFile& opened, const std::string&
         return;
     }
     OldSettingsFinding finding{.kind = Found::stale_copies_removed, .name = opened.name, .directory = directory};
-    finding.stale = remove_stale_copies(opened.directory, opened.name, directory);
+    finding.stale = remove_stale_copies(opened.directory, opened.name, directory, opened.facts);
     if (finding.stale.empty()) {
         return;
     }

@@ -73,7 +73,8 @@ std::string refusal_text(Kind kind, const os::FileProblem& problem, const std::s
         case Kind::fifo_nobody_reads: return "it is a FIFO that nobody reads";
         case Kind::fifo_of_another_user:
             return "it is a FIFO that belongs to another user (" + uid_text(problem.owner) + ")";
-        case Kind::hung_up_in_wait: return "the terminal hung up while the run waited for the lease; it is as it was";
+        case Kind::hung_up_in_wait:
+            return "a hang-up (SIGHUP) came while the run waited for the lease; it is as it was";
         case Kind::socket: return "it is a socket";
         case Kind::block_device: return "it is a block device";
         case Kind::device_without_driver: return "it is a device without a driver";

@@ -246,15 +246,16 @@ bool open_or_create_last_name(PathWalk& walk, OpenedName& opened, const LeaseWai
 
 // A regular file of a third account, neither the running one (or root) nor
 // the directory's owner, in a directory another account can change: that
-// account may have moved it there, a file it could not have written. In a
-// directory its group may change, a file of that group is a member's, who
-// could have put it there (a game directory shared by a group).
+// account may have moved it there, a file it could not have written. A
+// directory that its group may change, and not every user, its members
+// share: any of them may have put the file there (a game directory shared
+// by a group), and none can be told from another.
 void check_owner(const struct stat& file, const PathWalk& walk) {
     const struct stat& directory = walk.directory_status();
     const DirectoryRisk risk = directory_risk(directory);
-    const bool groups_file = (directory.st_mode & S_IWGRP) != 0 && file.st_gid == directory.st_gid;
-    if (!S_ISREG(file.st_mode) || risk == DirectoryRisk::none || groups_file || file.st_uid == calls().geteuid() ||
-        file.st_uid == 0 || file.st_uid == directory.st_uid) {
+    const bool shared_by_a_group = (directory.st_mode & S_IWGRP) != 0 && (directory.st_mode & S_IWOTH) == 0;
+    if (!S_ISREG(file.st_mode) || risk == DirectoryRisk::none || shared_by_a_group ||
+        file.st_uid == calls().geteuid() || file.st_uid == 0 || file.st_uid == directory.st_uid) {
         return;
     }
     FileProblem found = problem(Kind::file_of_a_third_user);

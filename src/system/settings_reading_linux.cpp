@@ -184,9 +184,10 @@ FileProblem wait_for_a_writer(int file) {
 }
 
 // The descriptor a name of the shell's for one names (/dev/stdin,
-// /dev/fd/N, /proc/self/fd/N), when it is a pipe or a socket: the link such
-// a name is leads to no path, so the descriptor itself is read, as a stream.
-// -1 for any other name or kind of file.
+// /dev/fd/N, /proc/self/fd/N), when it is a pipe or a socket (the link such
+// a name is leads to no path, so the descriptor itself is read, as a
+// stream) or a standard one that was closed. -1 for any other name or kind
+// of file.
 int named_stream(std::string_view name) {
     int descriptor = -1;
     if (name == "/dev/stdin") {
@@ -205,6 +206,11 @@ int named_stream(std::string_view name) {
                 }
             }
         }
+    }
+    // One that was closed at the start is named as it was, not as the
+    // /dev/null that stands in for it.
+    if (descriptor >= 0 && closed_at_start(descriptor)) {
+        return descriptor;
     }
     struct stat status {};
     if (descriptor < 0 || calls().fstat(descriptor, &status) != 0 ||

@@ -450,7 +450,7 @@ std::string left_over_note(std::string_view rest, Rest kind) {
     }
     if (words == 0) {
         // Beyond a MiB of blanks nothing is looked at.
-        return rest.size() > looked_at ? "qelini: more than 1 MiB of blanks follow the last answer, and the input "
+        return rest.size() > looked_at ? "qelini: at least 1 MiB of blanks follow the last answer, and the input "
                                          "goes on after them; what comes next was not looked at, and no question "
                                          "read it\n"
                                        : "";

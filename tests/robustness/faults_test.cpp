@@ -521,13 +521,15 @@ std::vector<Fault> faults() {
                    "it belongs to uid 3000, neither to this run's user nor to its directory's owner, and lies in a "
                    "directory that another user can change (the current directory, owned by uid 2000): another "
                    "account may have put it there; it is not written\n"},
+        // A member made it, in a group's directory without setgid: its group
+        // is the member's own.
         {.name = "a member's file in a directory the group shares",
          .arrange =
              [](RunOptions& o, Outside&) {
                  o.prepare = [](const fs::path& run_dir) {
                      write_old_settings(run_dir);
-                     if (chown(run_dir.c_str(), 0, 2000) != 0 || chmod(run_dir.c_str(), 02775) != 0 ||
-                         chown((run_dir / "qel.ini").c_str(), 3000, 2000) != 0) {
+                     if (chown(run_dir.c_str(), 0, 2000) != 0 || chmod(run_dir.c_str(), 0775) != 0 ||
+                         chown((run_dir / "qel.ini").c_str(), 3000, 3000) != 0) {
                          throw std::runtime_error("chown failed");
                      }
                  };
@@ -536,6 +538,23 @@ std::vector<Fault> faults() {
          .status = 0,
          .settings = preset_records,
          .errors = old_kept},
+        {.name = "a file of a third account in a directory every user may change",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.prepare = [](const fs::path& run_dir) {
+                     testing::put(run_dir / "qel.ini", precious);
+                     if (chmod(run_dir.c_str(), 0777) != 0 || chown((run_dir / "qel.ini").c_str(), 3000, 0) != 0) {
+                         throw std::runtime_error("chown failed");
+                     }
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = precious,
+         .errors = refused +
+                   "it belongs to uid 3000, neither to this run's user nor to its directory's owner, and lies in a "
+                   "directory that another user can change (the current directory, writable by every user): another "
+                   "account may have put it there; it is not written\n"},
         {.name = "the game's own file in the game's directory",
          .arrange =
              [](RunOptions& o, Outside&) {
@@ -550,6 +569,24 @@ std::vector<Fault> faults() {
          .typed = preset_answers,
          .status = 0,
          .settings = preset_records,
+         .errors = old_kept},
+        // Root's own link to a file under a killed run's temporary name: the
+        // file the run holds is not removed as a killed run's copy.
+        {.name = "qel.ini a link to a file under a killed run's temporary name",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.prepare = [](const fs::path& run_dir) {
+                     std::ofstream(run_dir / ".qel.ini.old.2147483647.0") << "gamemode 0\n" + later_records;
+                     fs::create_symlink(".qel.ini.old.2147483647.0", run_dir / "qel.ini");
+                 };
+                 o.inspect = [](const fs::path& run_dir) {
+                     EXPECT_EQ(slurp(run_dir / ".qel.ini.old.2147483647.0"), preset_records);
+                     EXPECT_EQ(slurp(run_dir / "qel.ini.old"), "gamemode 0\n" + later_records);
+                 };
+             },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = std::nullopt,
          .errors = old_kept},
         // Root's own link to the copy's name: the copy would take the name
         // of the file the answers go to.
@@ -1011,6 +1048,16 @@ std::vector<Fault> faults() {
          .status = 255,
          .settings = std::nullopt,
          .errors = "qelini: cannot read standard input: Bad file descriptor\n"},
+        {.name = "--show /dev/stdin on a closed standard input",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--show", "/dev/stdin"};
+                 o.input = Input::closed;
+             },
+         .typed = "",
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = "qelini: cannot read /dev/stdin: Bad file descriptor\n"},
         {.name = "--diff - on a closed standard input",
          .arrange =
              [](RunOptions& o, Outside&) {
@@ -1522,8 +1569,8 @@ TEST(LeaseWait, AHangUpDuringTheWaitLeavesTheFileAsItWas) {
     EXPECT_EQ(run.errors,
               "qelini: qel.ini in {dir} is held by another program (a lease); waiting for it to let go, " +
                   lease_wait_limit() +
-                  "\nqelini: cannot create qel.ini in {dir}: the terminal hung up while the run waited for the lease; "
-                  "it is as it was\n");
+                  "\nqelini: cannot create qel.ini in {dir}: a hang-up (SIGHUP) came while the run waited for the "
+                  "lease; it is as it was\n");
 }
 
 TEST(LostFile, QelIniReplacedDuringTheRunIsAFailure) {

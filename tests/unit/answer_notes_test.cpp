@@ -150,7 +150,7 @@ TEST(AnswerNotes, WordsLeftOverAfterTheLastAnswerAreCountedAndTheFirstQuoted) {
              std::string(255, 'c') + "\" (cut to its first 255 bytes); no question read them\n"},
         // Past a MiB of blanks nothing is looked at, and that is told.
         {"a word that begins right after 1 MiB", std::string(1048576, ' ') + "late", false,
-         "qelini: more than 1 MiB of blanks follow the last answer, and the input goes on after them; what comes "
+         "qelini: at least 1 MiB of blanks follow the last answer, and the input goes on after them; what comes "
          "next was not looked at, and no question read it\n"},
         {"1 MiB of blanks and no more", std::string(1048576, ' '), false, ""},
         {"a byte less than 1 MiB", pairs_to_a_mebibyte.substr(0, 1048575), false,
