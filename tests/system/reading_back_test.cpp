@@ -173,6 +173,16 @@ TEST_F(ReadingBack, AFileOfTheKernelsOwnFileSystemIsRefusedUnread) {
         }
     }
 
+    // A last name that the look before the open cannot make out is left to
+    // the open, which reads the file.
+    {
+        file_of(3);
+        const FaultPlan unlooked({{.call = Call::status, .nth = 2, .of = Call::look_at, .error = EIO}});
+        const os::ReadOutcome read = os::read_settings_text("file3", limit);
+        EXPECT_TRUE(unlooked.every_fault_reached());
+        EXPECT_TRUE(read.read);
+    }
+
     // Opening some devices does something of their own: none is opened.
     const os::ReadOutcome device = os::read_settings_text("/dev/null", limit);
     EXPECT_EQ(static_cast<int>(device.problem.kind), static_cast<int>(Kind::read_device));

@@ -1136,9 +1136,11 @@ void stop_now() { raise(SIGTERM); }
 // find the file ending inside a record: the stop line says so then, and
 // says the file holds whole lines again once it has been cut back.
 TEST_F(SettingsFileCreation, AStopWhileABlockIsWrittenSaysItsLastLineMayBeCut) {
-    const std::string whole = "qelini: stopped; qel.ini holds only the answers written before the stop; W\n";
+    const std::string where = "there was no earlier qel.ini in " + directory().string() + "\n";
+    const std::string whole = "qelini: stopped; qel.ini holds only the answers written before the stop; " + where;
     const std::string cut =
-        "qelini: stopped; qel.ini holds only the answers written before the stop, and its last line may be cut; W\n";
+        "qelini: stopped; qel.ini holds only the answers written before the stop, and its last line may be cut; " +
+        where;
     const struct {
         const char* name;
         std::vector<Fault> plan;
@@ -1160,24 +1162,27 @@ TEST_F(SettingsFileCreation, AStopWhileABlockIsWrittenSaysItsLastLineMayBeCut) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
+        fs::remove("qel.ini");
+        const fs::path errors_file = directory().parent_path() / ("qelini-stop-errors-" + std::to_string(getpid()));
         const pid_t child = fork();
         if (child == 0) {
-            const int errors = open("stderr", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            const int file = open("qel.ini", O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-            if (errors < 0 || file < 0 || dup2(errors, 2) != 2) {
+            const int errors = open(errors_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+            if (errors < 0 || dup2(errors, 2) != 2) {
                 _exit(126);
             }
             std::signal(SIGTERM, SIG_DFL);
             os::prepare_signals();
-            os::set_stop_line_addition("");
-            SettingsFile settings(file);
-            settings.set_whereabouts("W");
-            settings.write_setting("gamemode", "1");
-            settings.write_setting("lagpeak", "1000");
+            // The file as a run makes it, with the lines it sets.
+            const SettingsDestination destination = create_settings_file();
+            if (!destination.sink) {
+                _exit(125);
+            }
+            destination.sink->write_setting("gamemode", "1");
+            destination.sink->write_setting("lagpeak", "1000");
             std::string reason;
             {
                 const FaultPlan plan(row.plan);
-                settings.close(reason);
+                destination.sink->close(reason);
             }
             if (row.stop_after_close) {
                 stop_now();
@@ -1187,7 +1192,8 @@ TEST_F(SettingsFileCreation, AStopWhileABlockIsWrittenSaysItsLastLineMayBeCut) {
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) << "the child was not stopped";
-        EXPECT_EQ(slurp("stderr"), row.said);
+        EXPECT_EQ(slurp(errors_file), row.said);
+        fs::remove(errors_file);
     }
 }
 
