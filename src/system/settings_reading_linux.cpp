@@ -194,12 +194,14 @@ int named_stream(std::string_view name) {
         descriptor = standard_input;
     } else {
         for (const std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
-            if (name.substr(0, prefix.size()) != prefix || name.size() == prefix.size() ||
-                name.size() > prefix.size() + 9) {
+            // A number as the system writes one there: digits, no leading zero.
+            const std::string_view number = name.substr(std::min(prefix.size(), name.size()));
+            if (name.substr(0, prefix.size()) != prefix || number.empty() || number.size() > 9 ||
+                (number.size() > 1 && number.front() == '0')) {
                 continue;
             }
             descriptor = 0;
-            for (const char c : name.substr(prefix.size())) {
+            for (const char c : number) {
                 descriptor = c >= '0' && c <= '9' ? descriptor * 10 + (c - '0') : -1;
                 if (descriptor < 0) {
                     break;

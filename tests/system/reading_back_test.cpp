@@ -232,6 +232,13 @@ TEST_F(ReadingBack, APipeNamedAsTheShellNamesOneIsReadAsItComes) {
         close(other);
         EXPECT_TRUE(named.read);
         EXPECT_EQ(named.bytes, "gamemode 3\n");
+        // The system names no descriptor with a leading zero, or with more
+        // than digits: no such name is a stream.
+        const int again = pipe_of("gamemode 4\n");
+        for (const std::string& wrong : {prefix + "0" + std::to_string(again), prefix + std::to_string(again) + "x"}) {
+            EXPECT_FALSE(os::read_settings_text(wrong.c_str(), limit).read) << wrong;
+        }
+        close(again);
     }
 }
 
