@@ -235,10 +235,18 @@ TEST_F(ReadingBack, APipeNamedAsTheShellNamesOneIsReadAsItComes) {
         // The system names no descriptor with a leading zero, or with more
         // than digits: no such name is a stream.
         const int again = pipe_of("gamemode 4\n");
-        for (const std::string& wrong : {prefix + "0" + std::to_string(again), prefix + std::to_string(again) + "x"}) {
+        for (const std::string& wrong :
+             {prefix + "0" + std::to_string(again), prefix + std::to_string(again) + "x", prefix + "9999999999"}) {
             EXPECT_FALSE(os::read_settings_text(wrong.c_str(), limit).read) << wrong;
         }
         close(again);
+        // A number of several digits, a 0 and a 9 among them.
+        const int high = pipe_of("gamemode 5\n");
+        ASSERT_EQ(dup2(high, 109), 109);
+        close(high);
+        const os::ReadOutcome far = os::read_settings_text((prefix + "109").c_str(), limit);
+        close(109);
+        EXPECT_EQ(far.bytes, "gamemode 5\n");
     }
 }
 
