@@ -27,8 +27,10 @@ std::string called(std::string_view name) { return name == "-" ? "standard input
 // be read, which is said. A lease is waited for as the dialogue's opening
 // waits, with its notice.
 std::optional<std::string> read_file(const std::string& name, Console& console) {
-    os::ReadOutcome read =
-        read_settings_file(name.c_str(), [&](long seconds) { console.say(lease_wait_text(called(name), seconds)); });
+    os::ReadOutcome read = read_settings_file(
+        name.c_str(), [&](long seconds) { console.say(lease_wait_text(called(name), seconds)); },
+        os::ReadKinds::files_and_streams,
+        [&] { console.say(called(name) + " is a FIFO that nothing has been written to yet; waiting for a writer"); });
     if (!read.read) {
         console.say("cannot read " + called(name) + ": " + problem_text(read.problem, name));
         return std::nullopt;

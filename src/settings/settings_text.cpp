@@ -4,8 +4,9 @@
 
 namespace qelini {
 
-os::ReadOutcome read_settings_file(const char* name, const os::LeaseWaitNotice& lease_wait, os::ReadKinds kinds) {
-    return os::read_settings_text(name, settings_size_limit, lease_wait, kinds);
+os::ReadOutcome read_settings_file(const char* name, const os::LeaseWaitNotice& lease_wait, os::ReadKinds kinds,
+                                   const os::WriterWaitNotice& writer_wait) {
+    return os::read_settings_text(name, settings_size_limit, lease_wait, kinds, writer_wait);
 }
 
 os::ReadOutcome read_opened_settings_file(const os::OpenedSettingsFile& opened) {

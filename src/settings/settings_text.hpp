@@ -12,9 +12,11 @@
 namespace qelini {
 
 // The file `name` by the rules of the reading back ("-": standard input);
-// `lease_wait` is told before a wait for another program's lease.
+// `lease_wait` is told before a wait for another program's lease,
+// `writer_wait` before a wait for a FIFO's first bytes.
 os::ReadOutcome read_settings_file(const char* name, const os::LeaseWaitNotice& lease_wait = nullptr,
-                                   os::ReadKinds kinds = os::ReadKinds::files_and_streams);
+                                   os::ReadKinds kinds = os::ReadKinds::files_and_streams,
+                                   const os::WriterWaitNotice& writer_wait = nullptr);
 
 // What the opened settings file holds.
 os::ReadOutcome read_opened_settings_file(const os::OpenedSettingsFile& opened);

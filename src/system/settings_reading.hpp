@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 
 #include "system/file_problem.hpp"
@@ -27,9 +28,13 @@ struct ReadOutcome {
 // is opened for writing.
 // What is read besides a regular file: a reading mode reads a FIFO or
 // standard input as it comes; a file about to be changed is a regular file.
+// `writer_wait` is told before the reading waits for a FIFO's first bytes,
+// when none have come yet.
 enum class ReadKinds { files_and_streams, regular_files };
+using WriterWaitNotice = std::function<void()>;
 ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseWaitNotice& lease_wait = nullptr,
-                               ReadKinds kinds = ReadKinds::files_and_streams);
+                               ReadKinds kinds = ReadKinds::files_and_streams,
+                               const WriterWaitNotice& writer_wait = nullptr);
 
 // Reads `descriptor` to its end, refusing it once more than `limit` bytes
 // have come; the same on every platform.

@@ -167,13 +167,26 @@ FileProblem open_last_name(PathWalk& walk, UniqueDescriptor& file, const LeaseWa
 // A FIFO is read as a pipe is, once a writer has come: poll waits for its
 // first bytes or its leaving (a FIFO that no writer has opened yet reads as
 // ended), and the reads then wait as a pipe's do.
-FileProblem wait_for_a_writer(int file) {
+FileProblem wait_for_a_writer(int file, const WriterWaitNotice& writer_wait) {
     struct pollfd ready {};
     ready.fd = file;
     ready.events = POLLIN;
-    while (calls().poll(&ready, 1, -1) < 0) {
-        if (errno != EINTR) {
-            return problem(Kind::call_failed, errno);
+    // A first look that waits a quarter of a second, which goes untold (a
+    // writer started beside the reading has written by then); after that
+    // the admin is told before the wait, which may be long.
+    constexpr int untold_wait_ms = 250;
+    const int found = calls().poll(&ready, 1, untold_wait_ms);
+    if (found < 0 && errno != EINTR) {
+        return problem(Kind::call_failed, errno);
+    }
+    if (found <= 0) {
+        if (writer_wait) {
+            writer_wait();
+        }
+        while (calls().poll(&ready, 1, -1) < 0) {
+            if (errno != EINTR) {
+                return problem(Kind::call_failed, errno);
+            }
         }
     }
     const int flags = calls().fcntl(file, F_GETFL, 0);
@@ -236,8 +249,8 @@ ReadOutcome read_stream(int descriptor, std::size_t limit) {
 
 }  // namespace
 
-ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseWaitNotice& lease_wait,
-                               ReadKinds kinds) {
+ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseWaitNotice& lease_wait, ReadKinds kinds,
+                               const WriterWaitNotice& writer_wait) {
     ReadOutcome outcome;
     if (kinds == ReadKinds::files_and_streams) {
         if (std::string_view(name) == "-") {
@@ -270,7 +283,7 @@ ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseW
     } else if (const Kind refused = kind_refused(status, kinds); refused != Kind::none) {
         outcome.problem = problem(refused);
     } else if (S_ISFIFO(status.st_mode)) {
-        outcome.problem = wait_for_a_writer(file.get());
+        outcome.problem = wait_for_a_writer(file.get(), writer_wait);
         if (!outcome.problem) {
             outcome = read_descriptor_text(file.get(), limit);
         }

@@ -11,7 +11,8 @@
 
 namespace qelini::os {
 
-ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseWaitNotice&, ReadKinds) {
+ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseWaitNotice&, ReadKinds,
+                               const WriterWaitNotice&) {
     if (std::string_view(name) == "-") {
         _setmode(standard_input, _O_BINARY);
         return read_descriptor_text(standard_input, limit);

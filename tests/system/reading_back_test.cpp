@@ -277,26 +277,32 @@ TEST_F(ReadingBack, AFifoIsReadAsItComes) {
         ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
         const pid_t writer = fork();
         if (writer == 0) {
-            usleep(100000);
+            usleep(500000);  // past the wait that goes untold
             const int end = open(fifo.c_str(), O_WRONLY);
             const bool whole = end >= 0 && write(end, row.written.data(), row.written.size()) ==
                                                static_cast<ssize_t>(row.written.size());
             _exit(whole ? 0 : 1);
         }
-        const os::ReadOutcome outcome = os::read_settings_text(fifo.c_str(), limit);
+        int told = 0;
+        const os::ReadOutcome outcome =
+            os::read_settings_text(fifo.c_str(), limit, nullptr, os::ReadKinds::files_and_streams, [&] { ++told; });
         int status = 0;
         waitpid(writer, &status, 0);
         EXPECT_EQ(outcome.read, row.read);
         EXPECT_EQ(outcome.bytes, row.read ? row.written : "");
+        EXPECT_EQ(told, 1) << "the wait for the writer is told once, before it";
     }
     // A writer that came, wrote and left between the open and the wait: its
     // bytes wait in the FIFO.
     fifo_path = (top_ / "fifo").string();
     const FaultPlan plan({{.call = Call::poll, .nth = 1, .before = write_and_leave}});
-    const os::ReadOutcome early = os::read_settings_text(fifo_path.c_str(), limit);
+    int told = 0;
+    const os::ReadOutcome early =
+        os::read_settings_text(fifo_path.c_str(), limit, nullptr, os::ReadKinds::files_and_streams, [&] { ++told; });
     EXPECT_TRUE(plan.every_fault_reached());
     EXPECT_TRUE(early.read);
     EXPECT_EQ(early.bytes, "gamemode 2\n");
+    EXPECT_EQ(told, 0) << "bytes that are there need no wait";
 }
 
 // Another file put at the name, as another program would rename it there.
