@@ -5,6 +5,7 @@
 #include "dialogue/console.hpp"
 #include "dialogue/driver.hpp"
 #include "dialogue/exit_status.hpp"
+#include "settings/directory_shown.hpp"
 #include "settings/settings_file.hpp"
 #include "system/byte_streams.hpp"
 #include "system/descriptors.hpp"
@@ -44,6 +45,14 @@ int main(int argc, char** argv) {
         streams.closed[standard_output] ? static_cast<qelini::ByteSink&>(closed_output) : output;
     qelini::ByteSink& console_errors =
         streams.closed[standard_error] ? static_cast<qelini::ByteSink&>(closed_errors) : errors;
+    // A mode that writes on standard output says why it cannot; the dialogue
+    // refuses the file as that stream.
+    if (streams.settings_file[standard_output] && !streams.closed[standard_error] &&
+        !qelini::starts_dialogue(argc, argv)) {
+        const std::string note = "qelini: standard output is qel.ini in " + qelini::current_directory_shown() +
+                                 ", so nothing is written on it\n";
+        qelini::os::write_all(standard_error, note.data(), note.size());
+    }
     if (qelini::starts_check(argc, argv)) {
         return qelini::check_answers(console_input, console_output, console_errors);
     }

@@ -10,8 +10,9 @@ struct stat;
 namespace qelini::os {
 
 struct StandardStreams {
-    bool closed[3] = {false, false, false};  // input, output, error as found
-    int error = 0;                           // why /dev/null could not stand in (ENODEV: it is no character device)
+    bool closed[3] = {false, false, false};         // input, output, error as found
+    bool settings_file[3] = {false, false, false};  // closed as the settings file itself (keep_streams_off)
+    int error = 0;  // why /dev/null could not stand in (ENODEV: it is no character device)
 };
 
 // Fills every closed standard descriptor with /dev/null; `error` is 0 when

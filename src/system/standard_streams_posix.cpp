@@ -65,6 +65,7 @@ void keep_streams_off(const char* name, StandardStreams& streams) {
         }
         if (same_file(stream, settings)) {
             streams.closed[descriptor] = true;
+            streams.settings_file[descriptor] = true;
             streams.error = fill_with_null(descriptor);
         }
     }

@@ -300,7 +300,8 @@ std::vector<Fault> faults() {
          .typed = "",
          .status = 3,
          .settings = "gamemode 0\n" + later_records,
-         .errors = "qelini: cannot write the meaning of the settings: Bad file descriptor\n"},
+         .errors = "qelini: standard output is qel.ini in {dir}, so nothing is written on it\n"
+                   "qelini: cannot write the meaning of the settings: Bad file descriptor\n"},
         {.name = "--set with standard error on qel.ini",
          .arrange =
              [](RunOptions& o, Outside&) {
