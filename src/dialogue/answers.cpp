@@ -82,8 +82,9 @@ void write_bonus_noted(DialogueState& state, std::string_view key, std::string_v
     // A number too large for a double is written as an infinity, and one
     // with more digits than a double holds, or too small for one, as
     // another number: none is the number the admin typed.
-    if (!is_whole_real(word) || !read_as_typed(word, floating_prefix(word))) {
-        note_conversion(state, key, shortest_text(floating_prefix(word)), two_decimals(bonus), next);
+    const double read = floating_prefix(word);
+    if (!is_whole_real(word) || !read_as_typed(word, read)) {
+        note_conversion(state, key, shortest_text(read), two_decimals(bonus), next);
     }
 }
 

@@ -21,12 +21,13 @@ ScreenAnswers answers_for_terminal(std::string_view answers) {
         // A line that begins with a double quote is quoted too: every line
         // on the screen that begins with one is then an escaped line.
         const bool quote_led = !line.empty() && line.front() == '"';
-        if (!quote_led && std::all_of(line.begin(), line.end(), printable)) {
+        const bool all_printable = std::all_of(line.begin(), line.end(), printable);
+        if (!quote_led && all_printable) {
             shown.text.append(line);
         } else {
             shown.text += quoted(line, '"');
             ++shown.escaped;
-            shown.quote_led = shown.quote_led || (quote_led && std::all_of(line.begin(), line.end(), printable));
+            shown.quote_led = shown.quote_led || (quote_led && all_printable);
         }
         shown.text += '\n';
         answers.remove_prefix(std::min(end + 1, answers.size()));

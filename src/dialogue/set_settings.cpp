@@ -165,8 +165,7 @@ ChangedSettings change_file(const std::string& name, const std::vector<SettingCh
     }
     using Kind = os::FileProblem::Kind;
     const bool unchecked = lost.kind == Kind::unchecked_name || lost.kind == Kind::unchecked_link;
-    if (lost &&
-        (unchecked || lost.kind == Kind::moved_away || lost.kind == Kind::removed || lost.kind == Kind::link_gone)) {
+    if (lost && (unchecked || names_directory(lost.kind))) {
         lost.directory = directory;
     }
     if (error == 0 && unchecked) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "numbers/blank.hpp"
 #include "numbers/shortest_text.hpp"
 
 namespace qelini {
@@ -18,8 +19,6 @@ struct Decimal {
     std::string digits;
     long long exponent = 0;
 };
-
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 Decimal decimal_of(std::string_view text) {
     Decimal found;

@@ -189,6 +189,10 @@ std::string ways_on(const std::string& name) {
 
 }  // namespace
 
+bool names_directory(os::FileProblem::Kind kind) {
+    return kind == Kind::moved_away || kind == Kind::removed || kind == Kind::link_gone || kind == Kind::unchecked_name;
+}
+
 std::string created_left_text(os::CreatedLeft left, const std::string& name) {
     const std::string left_there = "; the " + shown_name(name) + " this run created is left there, as ";
     switch (left) {

@@ -9,6 +9,17 @@
 #include "system/signals.hpp"
 
 namespace qelini {
+namespace {
+
+// The stop line once the file is emptied or new: what was written is there,
+// and its last line may be cut while a block is written or when one ended
+// inside a record.
+std::string written_stop_line(const std::string& whereabouts, bool last_line_may_be_cut = false) {
+    return std::string("qelini: stopped; qel.ini holds only the answers written before the stop") +
+           (last_line_may_be_cut ? ", and its last line may be cut; " : "; ") + whereabouts + "\n";
+}
+
+}  // namespace
 
 SettingsFile::SettingsFile(int descriptor, os::SettingsName checked, std::string directory)
     : descriptor_(descriptor),
@@ -118,8 +129,7 @@ bool SettingsFile::close(std::string& reason) {
     }
     using Kind = os::FileProblem::Kind;
     os::FileProblem found = lost;
-    if (found.kind == Kind::moved_away || found.kind == Kind::removed || found.kind == Kind::link_gone ||
-        found.kind == Kind::unchecked_name) {
+    if (names_directory(found.kind)) {
         found.directory = directory_.empty() ? "the current directory" : directory_;
     }
     reason = problem_text(found, checked_.name);
@@ -134,11 +144,6 @@ bool SettingsFile::close(std::string& reason) {
 std::string lease_wait_text(const std::string& name, long seconds) {
     return name + " is held by another program (a lease); waiting for it to let go, " +
            (seconds >= 0 ? "at most " + std::to_string(seconds) + " seconds" : "as long as the system allows");
-}
-
-std::string written_stop_line(const std::string& whereabouts, bool last_line_may_be_cut) {
-    return std::string("qelini: stopped; qel.ini holds only the answers written before the stop") +
-           (last_line_may_be_cut ? ", and its last line may be cut; " : "; ") + whereabouts + "\n";
 }
 
 namespace {

@@ -59,11 +59,6 @@ private:
     std::string whereabouts_;
 };
 
-// The stop line once the file is emptied or new: what was written is there,
-// and its last line may be cut while a block is written or when one ended
-// inside a record.
-std::string written_stop_line(const std::string& whereabouts, bool last_line_may_be_cut = false);
-
 // How the opening tells the admin something while it is still going on (a
 // wait for another program): console.say in a real run.
 using OpeningNotice = std::function<void(const std::string& message)>;

@@ -6,6 +6,7 @@
 #include <sys/statfs.h>
 
 #include <cerrno>
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -196,6 +197,18 @@ FileProblem wait_for_a_writer(int file, const WriterWaitNotice& writer_wait) {
     return {};
 }
 
+// The number `text` is when it is a descriptor's as the system writes one
+// (digits, no leading zero), or -1.
+int descriptor_number(std::string_view text) {
+    if (text.empty() || text.front() < '0' || text.front() > '9' || (text.size() > 1 && text.front() == '0')) {
+        return -1;
+    }
+    int number = -1;
+    const char* const end = text.data() + text.size();
+    const std::from_chars_result read = std::from_chars(text.data(), end, number);
+    return read.ec == std::errc() && read.ptr == end ? number : -1;
+}
+
 // The descriptor a name of the shell's for one names (/dev/stdin,
 // /dev/fd/N, /proc/self/fd/N), when it is a pipe or a socket (the link such
 // a name is leads to no path, so the descriptor itself is read, as a
@@ -207,18 +220,8 @@ int named_stream(std::string_view name) {
         descriptor = standard_input;
     } else {
         for (const std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
-            // A number as the system writes one there: digits, no leading zero.
-            const std::string_view number = name.substr(std::min(prefix.size(), name.size()));
-            if (name.substr(0, prefix.size()) != prefix || number.empty() || number.size() > 9 ||
-                (number.size() > 1 && number.front() == '0')) {
-                continue;
-            }
-            descriptor = 0;
-            for (const char c : number) {
-                descriptor = c >= '0' && c <= '9' ? descriptor * 10 + (c - '0') : -1;
-                if (descriptor < 0) {
-                    break;
-                }
+            if (name.substr(0, prefix.size()) == prefix) {
+                descriptor = descriptor_number(name.substr(prefix.size()));
             }
         }
     }

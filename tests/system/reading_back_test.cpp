@@ -215,16 +215,19 @@ TEST_F(ReadingBack, APipeNamedAsTheShellNamesOneIsReadAsItComes) {
         close(ends[1]);
         return ends[0];
     };
-    const int saved_input = dup(0);
-    ASSERT_GE(saved_input, 0);
-    const int input = pipe_of("gamemode 2\n");
-    ASSERT_EQ(dup2(input, 0), 0);
-    close(input);
-    const os::ReadOutcome from_input = os::read_settings_text("/dev/stdin", limit);
-    dup2(saved_input, 0);
-    close(saved_input);
-    EXPECT_TRUE(from_input.read);
-    EXPECT_EQ(from_input.bytes, "gamemode 2\n");
+    for (const char* input_name : {"/dev/stdin", "/dev/fd/0"}) {
+        SCOPED_TRACE(input_name);
+        const int saved_input = dup(0);
+        ASSERT_GE(saved_input, 0);
+        const int input = pipe_of("gamemode 2\n");
+        ASSERT_EQ(dup2(input, 0), 0);
+        close(input);
+        const os::ReadOutcome from_input = os::read_settings_text(input_name, limit);
+        dup2(saved_input, 0);
+        close(saved_input);
+        EXPECT_TRUE(from_input.read);
+        EXPECT_EQ(from_input.bytes, "gamemode 2\n");
+    }
     for (const std::string prefix : {"/dev/fd/", "/proc/self/fd/"}) {
         SCOPED_TRACE(prefix);
         const int other = pipe_of("gamemode 3\n");
@@ -240,12 +243,12 @@ TEST_F(ReadingBack, APipeNamedAsTheShellNamesOneIsReadAsItComes) {
             EXPECT_FALSE(os::read_settings_text(wrong.c_str(), limit).read) << wrong;
         }
         close(again);
-        // A number of several digits, a 0 and a 9 among them.
+        // A number of several digits that begins with a 9 and holds a 0.
         const int high = pipe_of("gamemode 5\n");
-        ASSERT_EQ(dup2(high, 109), 109);
+        ASSERT_EQ(dup2(high, 901), 901);
         close(high);
-        const os::ReadOutcome far = os::read_settings_text((prefix + "109").c_str(), limit);
-        close(109);
+        const os::ReadOutcome far = os::read_settings_text((prefix + "901").c_str(), limit);
+        close(901);
         EXPECT_EQ(far.bytes, "gamemode 5\n");
     }
 }
