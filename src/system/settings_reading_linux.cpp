@@ -227,7 +227,7 @@ int named_stream(std::string_view name) {
     }
     // One that was closed at the start is named as it was, not as the
     // /dev/null that stands in for it.
-    if (descriptor >= 0 && closed_at_start(descriptor)) {
+    if (closed_at_start(descriptor)) {
         return descriptor;
     }
     struct stat status {};

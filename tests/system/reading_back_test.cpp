@@ -222,6 +222,10 @@ TEST_F(ReadingBack, APipeNamedAsTheShellNamesOneIsReadAsItComes) {
         const int input = pipe_of("gamemode 2\n");
         ASSERT_EQ(dup2(input, 0), 0);
         close(input);
+        // Names the system has for no descriptor read nothing of it.
+        for (const char* wrong : {"/dev/fd/-0", "/dev/fd/"}) {
+            EXPECT_FALSE(os::read_settings_text(wrong, limit).read) << wrong;
+        }
         const os::ReadOutcome from_input = os::read_settings_text(input_name, limit);
         dup2(saved_input, 0);
         close(saved_input);
@@ -392,6 +396,21 @@ TEST_F(ReadingBack, EveryCallAroundALeaseAndAFifosWriter) {
         {"the wait for a FIFO's writer fails",
          true,
          {{.call = Call::poll, .nth = 1, .error = EIO, .before = write_and_leave}},
+         nullptr,
+         EIO,
+         0},
+        // The same past the quarter of a second that goes untold.
+        {"the told wait for a FIFO's writer interrupted: waited for again",
+         true,
+         {{.call = Call::poll, .nth = 1, .error = EINTR},
+          {.call = Call::poll, .nth = 2, .error = EINTR, .before = write_and_leave}},
+         "gamemode 2\n",
+         0,
+         0},
+        {"the told wait for a FIFO's writer fails",
+         true,
+         {{.call = Call::poll, .nth = 1, .error = EINTR},
+          {.call = Call::poll, .nth = 2, .error = EIO, .before = write_and_leave}},
          nullptr,
          EIO,
          0},
