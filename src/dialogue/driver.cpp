@@ -15,24 +15,19 @@
 namespace qelini {
 namespace {
 
-// Closes the settings file; a failure is reported, as nothing else would tell
-// the admin that the answers did not reach the disk.
-// Says how the close went, from what it returned and its reason.
-bool say_how_it_closed(Console& console, bool closed, const std::string& reason, const std::string& shown_name) {
-    if (closed) {
-        if (!reason.empty()) {
-            console.say(reason);  // a check that could not be made
-        }
-        return true;
+// Says how the close went: a failure, as nothing else would tell the admin
+// that the answers did not reach the disk, or a check that could not be made.
+bool say_how_it_closed(Console& console, bool closed, const std::string& reason) {
+    if (!reason.empty()) {
+        console.say(reason);
     }
-    console.say(shown_name + " was not written completely: " + reason);
-    return false;
+    return closed;
 }
 
-bool close_settings(Console& console, SettingsSink& settings, const std::string& shown_name) {
+bool close_settings(Console& console, SettingsSink& settings) {
     std::string reason;
     const bool closed = settings.close(reason);
-    return say_how_it_closed(console, closed, reason, shown_name);
+    return say_how_it_closed(console, closed, reason);
 }
 
 void show_banner(Console& console) {
@@ -81,16 +76,16 @@ void run_dialogue(DialogueState& state) {
     ask_later_questions(state);
 }
 
-int finish_dialogue(DialogueState& state, const std::string& shown_name) {
+int finish_dialogue(DialogueState& state) {
     show(state, "This concludes the QEL.INI file creation process.\n");
     note_left_over_words(state.console);
     state.console.flush();
-    return close_settings(state.console, state.settings, shown_name) ? exit_complete : exit_settings_failed;
+    return close_settings(state.console, state.settings) ? exit_complete : exit_settings_failed;
 }
 
 // The dialogue on an open settings file, to its end or to the first reason it
 // cannot go on.
-int run_dialogue_and_close(Console& console, const SettingsDestination& destination, const std::string& shown_name) {
+int run_dialogue_and_close(Console& console, const SettingsDestination& destination) {
     SettingsSink& settings = *destination.sink;
     const std::string& whereabouts = destination.whereabouts;
     DialogueState state(console, settings);
@@ -109,7 +104,7 @@ int run_dialogue_and_close(Console& console, const SettingsDestination& destinat
                     (ended.reason.empty() ? "" : " (" + ended.reason + ")") +
                     (closed ? "; qel.ini holds only the answers given so far" : "") +
                     (whereabouts.empty() ? "" : "; " + whereabouts));
-        return say_how_it_closed(console, closed, reason, shown_name) ? exit_input_ended : exit_settings_failed;
+        return say_how_it_closed(console, closed, reason) ? exit_input_ended : exit_settings_failed;
     } catch (const SettingsWriteFailed& failure) {
         // Answers that cannot be kept are not asked for.
         end_line(console);
@@ -118,7 +113,7 @@ int run_dialogue_and_close(Console& console, const SettingsDestination& destinat
         settings.close(ignored);
         return exit_settings_failed;
     }
-    return finish_dialogue(state, shown_name);
+    return finish_dialogue(state);
 }
 
 }  // namespace
@@ -137,7 +132,7 @@ int run_program(Console& console, const SettingsDestinationOpener& open_settings
         console.say("cannot create " + shown_name + ": " + destination.refusal);
         return exit_settings_failed;
     }
-    return run_dialogue_and_close(console, destination, shown_name);
+    return run_dialogue_and_close(console, destination);
 }
 
 }  // namespace qelini

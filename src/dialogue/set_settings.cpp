@@ -174,8 +174,11 @@ ChangedSettings change_file(const std::string& name, const std::vector<SettingCh
         return changed;
     }
     if (error != 0 || lost) {
-        stop = {exit_settings_failed, called + " was not written completely: " +
-                                          (error != 0 ? os::error_text(error) + cut_back : problem_text(lost, name)) +
+        // Every record written and the file closed cleanly, a lost name is
+        // not said to be an incomplete write.
+        stop = {exit_settings_failed, called +
+                                          (error != 0 ? " was not written completely: " + os::error_text(error) + cut_back
+                                                      : " was written and closed, but " + problem_text(lost, name)) +
                                           "; its settings before are kept in " + shown_name(old) + " (mv " +
                                           shown_name(old) + " " + called + " brings them back)"};
         return {};

@@ -104,7 +104,7 @@ void SettingsFile::write_setting(std::string_view key, std::string_view value) {
 
 bool SettingsFile::close(std::string& reason) {
     if (descriptor_ < 0) {
-        reason = "qel.ini was already closed";
+        reason = shown_name_ + " was not written completely: qel.ini was already closed";
         return false;
     }
     std::string cut_back;
@@ -121,7 +121,7 @@ bool SettingsFile::close(std::string& reason) {
         cut_back = "; it may end in a cut line";
     }
     if (error_ != 0) {
-        reason = os::error_text(error_) + cut_back;
+        reason = shown_name_ + " was not written completely: " + os::error_text(error_) + cut_back;
         return false;
     }
     if (!lost) {
@@ -132,13 +132,10 @@ bool SettingsFile::close(std::string& reason) {
     if (names_directory(found.kind)) {
         found.directory = directory_.empty() ? "the current directory" : directory_;
     }
-    reason = problem_text(found, checked_.name);
-    if (found.kind == Kind::unchecked_name || found.kind == Kind::unchecked_link) {
-        // The answers were written and the file closed cleanly: a note.
-        reason = shown_name_ + " was written and closed, but " + reason;
-        return true;
-    }
-    return false;
+    // Every record was written and the file closed cleanly: what is wrong is
+    // the name, or only its check could not be made (a note, status 0).
+    reason = shown_name_ + " was written and closed, but " + problem_text(found, checked_.name);
+    return found.kind == Kind::unchecked_name || found.kind == Kind::unchecked_link;
 }
 
 std::string lease_wait_text(const std::string& name, long seconds) {

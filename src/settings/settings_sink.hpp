@@ -23,8 +23,9 @@ public:
     virtual void write_setting(std::string_view key, std::string_view value) = 0;
 
     // Ends the output. Returns false when any record did not reach its
-    // destination, with `reason` describing why; true when they all did,
-    // with a note in `reason` when something could not be checked.
+    // destination, or its name no longer leads to it; true when they all
+    // did. `reason` is then empty, or the whole sentence the admin is told:
+    // why it failed, or what could not be checked.
     virtual bool close(std::string& reason) = 0;
 };
 

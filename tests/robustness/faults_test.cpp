@@ -1407,14 +1407,14 @@ TEST(LostFile, TheCloseSaysWhatBecameOfTheName) {
         {.name = "removed",
          .during = [](const fs::path& directory, pid_t) { fs::remove(directory / "qel.ini"); },
          .status = 255,
-         .errors = "qelini: qel.ini in {dir} was not written completely: qel.ini is no longer in {dir}: it was "
+         .errors = "qelini: qel.ini in {dir} was written and closed, but qel.ini is no longer in {dir}: it was "
                    "removed; the answers are lost\n",
          .settings = std::nullopt,
          .moved = std::nullopt},
         {.name = "moved away",
          .during = [](const fs::path& directory, pid_t) { fs::rename(directory / "qel.ini", directory / "moved"); },
          .status = 255,
-         .errors = "qelini: qel.ini in {dir} was not written completely: qel.ini is no longer in {dir}: it was moved "
+         .errors = "qelini: qel.ini in {dir} was written and closed, but qel.ini is no longer in {dir}: it was moved "
                    "away; the answers are in the moved file\n",
          .settings = std::nullopt,
          .moved = preset_records},
@@ -1425,7 +1425,7 @@ TEST(LostFile, TheCloseSaysWhatBecameOfTheName) {
                  fs::create_symlink("gone", directory / "qel.ini");
              },
          .status = 255,
-         .errors = "qelini: qel.ini in {dir} was not written completely: qel.ini leads to no file now; the answers "
+         .errors = "qelini: qel.ini in {dir} was written and closed, but qel.ini leads to no file now; the answers "
                    "are in the file it led to before\n",
          .settings = std::nullopt,
          .moved = preset_records},
@@ -1485,21 +1485,21 @@ TEST(LostFile, TheCloseSaysWhatBecameOfTheFileALinkLedTo) {
          .during = [](const fs::path& directory,
                       pid_t) { fs::rename(directory / "sub" / "real", directory / "sub" / "moved"); },
          .status = 255,
-         .errors = "qelini: qel.ini in {dir} was not written completely: qel.ini leads to no file now; the answers "
+         .errors = "qelini: qel.ini in {dir} was written and closed, but qel.ini leads to no file now; the answers "
                    "are in the file it led to before\n",
          .settings = std::nullopt,
          .moved = preset_records},
         {.name = "its directory moved",
          .during = [](const fs::path& directory, pid_t) { fs::rename(directory / "sub", directory / "moved"); },
          .status = 255,
-         .errors = "qelini: qel.ini in {dir} was not written completely: qel.ini leads to no file now; the answers "
+         .errors = "qelini: qel.ini in {dir} was written and closed, but qel.ini leads to no file now; the answers "
                    "are in the file it led to before\n",
          .settings = std::nullopt,
          .moved = std::nullopt},
         {.name = "the link removed",
          .during = [](const fs::path& directory, pid_t) { fs::remove(directory / "qel.ini"); },
          .status = 255,
-         .errors = "qelini: qel.ini in {dir} was not written completely: qel.ini is no longer in {dir}: the symbolic "
+         .errors = "qelini: qel.ini in {dir} was written and closed, but qel.ini is no longer in {dir}: the symbolic "
                    "link was moved or removed; the answers are in the file it led to\n",
          .settings = std::nullopt,
          .moved = std::nullopt},
@@ -1510,14 +1510,14 @@ TEST(LostFile, TheCloseSaysWhatBecameOfTheFileALinkLedTo) {
                  fs::remove(directory / "sub" / "real");
              },
          .status = 255,
-         .errors = "qelini: qel.ini in {dir} was not written completely: qel.ini is no longer in {dir}: it was "
+         .errors = "qelini: qel.ini in {dir} was written and closed, but qel.ini is no longer in {dir}: it was "
                    "removed; the answers are lost\n",
          .settings = std::nullopt,
          .moved = std::nullopt},
         {.name = "the file removed",
          .during = [](const fs::path& directory, pid_t) { fs::remove(directory / "sub" / "real"); },
          .status = 255,
-         .errors = "qelini: qel.ini in {dir} was not written completely: it was deleted while the answers were "
+         .errors = "qelini: qel.ini in {dir} was written and closed, but it was deleted while the answers were "
                    "written to it; they are lost\n",
          .settings = std::nullopt,
          .moved = std::nullopt},
@@ -1587,7 +1587,7 @@ TEST(LostFile, QelIniReplacedDuringTheRunIsAFailure) {
     EXPECT_EQ(
         run.errors,
         new_file +
-            "qelini: qel.ini in {dir} was not written completely: qel.ini now leads to another file than the one the "
+            "qelini: qel.ini in {dir} was written and closed, but qel.ini now leads to another file than the one the "
             "answers "
             "were written to\n");
     EXPECT_EQ(run.settings, "other\n");
@@ -1608,7 +1608,7 @@ TEST(LostFile, QelIniReplacedByALinkTheOpeningRefusesIsAFailure) {
     EXPECT_EQ(
         run.errors,
         new_file +
-            "qelini: qel.ini in {dir} was not written completely: qel.ini was replaced while the answers were "
+            "qelini: qel.ini in {dir} was written and closed, but qel.ini was replaced while the answers were "
             "written to it, "
             "and would not be written now: it is a symbolic link in a directory that another user can change (the "
             "current directory, writable by every user); it is not followed\n");

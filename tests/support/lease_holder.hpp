@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 
 namespace qelini::testing {
@@ -40,6 +41,10 @@ inline pid_t hold_lease(const std::filesystem::path& file, int type, AtLeaseBrea
         struct sigaction action {};
         action.sa_handler = at_break == AtLeaseBreak::hold_on ? SIG_IGN : [](int) {
             if (lease_detail::removed_at_break[0] != '\0') {
+                // The breaker's first open, a non-blocking one, breaks the
+                // lease: the name goes only once it waits for the holder.
+                const timespec a_while{0, 200'000'000};
+                nanosleep(&a_while, nullptr);
                 unlink(lease_detail::removed_at_break);
             }
             fcntl(lease_detail::leased, F_SETLEASE, F_UNLCK);

@@ -306,7 +306,7 @@ TEST(IoSeam, NothingIsWrittenAfterTheOutputHasEnded) {
         EXPECT_THROW(file.write_setting("k", std::string(4093, '7')), SettingsWriteFailed);
         EXPECT_THROW(file.write_setting("pingmax", "1000"), SettingsWriteFailed);
         EXPECT_FALSE(file.close(reason));
-        EXPECT_EQ(reason, "No space left on device");
+        EXPECT_EQ(reason, "qel.ini was not written completely: No space left on device");
         EXPECT_EQ(plan.made_after_a_failure(Call::write), 0);
         EXPECT_EQ(plan.made(Call::close), 1);
     }
@@ -319,7 +319,7 @@ TEST(IoSeam, NothingIsWrittenAfterTheOutputHasEnded) {
         ASSERT_TRUE(file.close(reason)) << reason;
         EXPECT_THROW(file.write_setting("pingmin", "100"), SettingsWriteFailed);
         EXPECT_FALSE(file.close(reason));
-        EXPECT_EQ(reason, "qel.ini was already closed");
+        EXPECT_EQ(reason, "qel.ini was not written completely: qel.ini was already closed");
         EXPECT_EQ(written.bytes(), "pingmax 1000\n");
         EXPECT_EQ(plan.made(Call::write), 1);
         EXPECT_EQ(plan.made(Call::close), 1);

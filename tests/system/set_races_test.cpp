@@ -75,6 +75,10 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
         return "qelini: qel.ini was not written completely: " + reason +
                "; its settings before are kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n";
     };
+    const auto name_lost = [](const std::string& reason) {
+        return "qelini: qel.ini was written and closed, but " + reason +
+               "; its settings before are kept in qel.ini.old (mv qel.ini.old qel.ini brings them back)\n";
+    };
     const std::size_t second_line_end = changed_settings.find('\n', changed_settings.find('\n') + 1) + 1;
     const RaceRow rows[] = {
         {.name = "removed",
@@ -157,14 +161,13 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
         {.name = "renamed while written",
          .faults = {{.call = Call::write, .of = Call::open_file, .after = [] { fs::rename("qel.ini", "moved.ini"); }}},
          .status = exit_settings_failed,
-         .errors = kept + not_written("qel.ini is no longer in {dir}: it was moved away; the answers are in the "
-                                      "moved file"),
+         .errors = kept + name_lost("qel.ini is no longer in {dir}: it was moved away; the answers are in the moved file"),
          .names_after = {"moved.ini", "qel.ini.old"},
          .settings_after = ""},
         {.name = "removed while written",
          .faults = {{.call = Call::write, .of = Call::open_file, .after = [] { unlink("qel.ini"); }}},
          .status = exit_settings_failed,
-         .errors = kept + "qelini: qel.ini was not written completely: qel.ini is no longer in {dir}: it was removed; "
+         .errors = kept + "qelini: qel.ini was written and closed, but qel.ini is no longer in {dir}: it was removed; "
                           "the answers are lost; its settings before are kept in qel.ini.old (mv qel.ini.old qel.ini "
                           "brings them back)\n",
          .names_after = {"qel.ini.old"},
@@ -179,7 +182,7 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
                              fs::create_symlink("moved.ini", "qel.ini");
                          }}},
          .status = exit_settings_failed,
-         .errors = kept + "qelini: qel.ini was not written completely: qel.ini was replaced while the answers were "
+         .errors = kept + "qelini: qel.ini was written and closed, but qel.ini was replaced while the answers were "
                           "written to it, and would not be written now: it is a symbolic link in a directory that "
                           "another user can change (the current directory, writable by every user); it is not "
                           "followed; its settings before are kept in qel.ini.old (mv qel.ini.old qel.ini brings them "

@@ -1219,7 +1219,7 @@ TEST_F(SettingsFileCreation, TheCloseLooksForTheFileThroughItsCalls) {
         {.name = "the name is gone, the file not",
          .plan = {{.call = Call::status_at, .error = ENOENT}},
          .closed = false,
-         .reason = "qel.ini is no longer in {dir}: it was moved away; the answers are in the moved file"},
+         .reason = "qel.ini in {dir} was written and closed, but qel.ini is no longer in {dir}: it was moved away; the answers are in the moved file"},
         {.name = "the directory cannot be searched: a note",
          .plan = {{.call = Call::status_at, .error = EACCES}},
          .closed = true,
@@ -1233,7 +1233,7 @@ TEST_F(SettingsFileCreation, TheCloseLooksForTheFileThroughItsCalls) {
         {.name = "the cut fails",
          .plan = {{.call = Call::truncate, .error = EIO}},
          .closed = false,
-         .reason = "it could not be cut to the 11 bytes of the answers, and another program may have written after "
+         .reason = "qel.ini in {dir} was written and closed, but it could not be cut to the 11 bytes of the answers, and another program may have written after "
                    "them: Input/output error",
          .append = true,
          .left = "gamemode 0\nxxxxxxxxx"},
@@ -1254,12 +1254,12 @@ TEST_F(SettingsFileCreation, TheCloseLooksForTheFileThroughItsCalls) {
         {.name = "a link followed again whose target is gone",
          .plan = {{.call = Call::status_at, .nth = 2, .error = ENOENT}},
          .closed = false,
-         .reason = "qel.ini leads to no file now; the answers are in the file it led to before",
+         .reason = "qel.ini in {dir} was written and closed, but qel.ini leads to no file now; the answers are in the file it led to before",
          .link = true},
         {.name = "a link that is gone, its file not",
          .plan = {{.call = Call::status_at, .nth = 1, .error = ENOENT}},
          .closed = false,
-         .reason = "qel.ini is no longer in {dir}: the symbolic link was moved or removed; the answers are in the "
+         .reason = "qel.ini in {dir} was written and closed, but qel.ini is no longer in {dir}: the symbolic link was moved or removed; the answers are in the "
                    "file it led to",
          .link = true},
     };

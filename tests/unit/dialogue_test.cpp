@@ -100,7 +100,7 @@ TEST(Settings, AFailedCloseIsNeverReportedAsSuccess) {
     struct FailingClose final : MemorySettings {
         using MemorySettings::MemorySettings;
         bool close(std::string& reason) override {
-            reason = "No space left on device";
+            reason = "qel.ini was not written completely: No space left on device";
             return false;
         }
     };
