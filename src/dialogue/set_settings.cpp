@@ -176,11 +176,12 @@ ChangedSettings change_file(const std::string& name, const std::vector<SettingCh
     if (error != 0 || lost) {
         // Every record written and the file closed cleanly, a lost name is
         // not said to be an incomplete write.
-        stop = {exit_settings_failed, called +
-                                          (error != 0 ? " was not written completely: " + os::error_text(error) + cut_back
-                                                      : " was written and closed, but " + problem_text(lost, name)) +
-                                          "; its settings before are kept in " + shown_name(old) + " (mv " +
-                                          shown_name(old) + " " + called + " brings them back)"};
+        stop = {exit_settings_failed,
+                called +
+                    (error != 0 ? " was not written completely: " + os::error_text(error) + cut_back
+                                : " was written and closed, but " + problem_text(lost, name)) +
+                    "; its settings before are kept in " + shown_name(old) + " (mv " + shown_name(old) + " " + called +
+                    " brings them back)"};
         return {};
     }
     return changed;
