@@ -70,12 +70,16 @@ compare "start, --version, no shell" "--version" -N
 # The reference writes, opens, reads and writes what a preset run does.
 # A preset run; hyperfine subtracts the cost of the shell that redirects.
 compare "preset run, qel.ini created anew" "<'$work/preset' >/dev/null" --prepare 'rm -f qel.ini qel.ini.old'
-compare "preset run, existing qel.ini emptied" "<'$work/preset' >/dev/null"
+# An empty qel.ini holds nothing to keep: it is opened and written as the
+# reference does. (A run over the file the last run left keeps a copy first:
+# the next comparison.)
+compare "preset run, existing empty qel.ini" "<'$work/preset' >/dev/null" --prepare ': >qel.ini'
+
 # The same next to the floor that keeps the old settings as a run does.
 floor=$kept_copy compare "preset run, existing qel.ini kept in qel.ini.old" "<'$work/preset' >/dev/null"
 if [ -d /dev/shm ] && [ -w /dev/shm ]; then
   shm=$(mktemp -d /dev/shm/qelini-bench-XXXXXX)
-  (cd "$shm" && compare "preset run in tmpfs, existing qel.ini emptied" "<'$work/preset' >/dev/null" &&
+  (cd "$shm" && compare "preset run in tmpfs, existing empty qel.ini" "<'$work/preset' >/dev/null" --prepare ': >qel.ini' &&
     floor=$kept_copy compare "preset run in tmpfs, existing qel.ini kept in qel.ini.old" "<'$work/preset' >/dev/null")
   rm -rf "$shm"
 fi

@@ -82,12 +82,16 @@ std::string verdict(const SettingsReading& reading, std::string_view text) {
     }
     const std::string marked = marked_values(reading);
     if (reading.run_shape()) {
-        // A run here ends its lines in LF alone: a file of CR LF lines, as
-        // a run on Windows writes, is made again with LF line ends.
-        const bool windows_ends =
-            reading.line_end == LineEnd::carriage_return_line_feed && os::line_end == std::string_view("\n");
-        return said + ", and the shape a run writes" + (windows_ends ? " on Windows" : "") +
-               ": qelini --answers gives the answers that make it again" + (windows_ends ? ", with LF line ends" : "") +
+        // A run ends its lines as its system does (LF, or CR LF on Windows):
+        // a file of the other system's line ends is made again with this
+        // one's.
+        const bool runs_here_end_in_lf = os::line_end == std::string_view("\n");
+        const bool other_ends =
+            reading.line_end != (runs_here_end_in_lf ? LineEnd::line_feed : LineEnd::carriage_return_line_feed);
+        return said + ", and the shape a run writes" +
+               (other_ends ? (runs_here_end_in_lf ? " on Windows" : " on Linux") : "") +
+               ": qelini --answers gives the answers that make it again" +
+               (other_ends ? (runs_here_end_in_lf ? ", with LF line ends" : ", with CR LF line ends") : "") +
                (marked.empty() ? "" : "; but " + marked) + ".\n";
     }
     said += (marked.empty() ? "" : "; " + marked) + "; not the shape a run writes:\n";

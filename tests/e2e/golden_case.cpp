@@ -14,6 +14,9 @@
 //   windows            present: the case also runs on the Windows build
 //   expected_status    the exit status
 //   expected_stdout    standard output
+//   expected_stdout_windows
+//                      standard output of the Windows build, where it differs
+//                      (a run there ends its lines in CR LF)
 //   expected_stderr    standard error
 //   expected_qel.ini   qel.ini afterwards, which must then be a file (not
 //                      absent, a directory, a device or a link: those have
@@ -94,7 +97,8 @@ bool write_file(const fs::path& path, const std::string& bytes) {
 
 // The files a case folder may hold; anything else is a misspelling that
 // would leave its contents unchecked.
-const std::set<std::string> inputs = {"stdin", "arguments", "setup", "unprivileged", "windows"};
+const std::set<std::string> inputs = {"stdin",        "arguments", "setup",
+                                      "unprivileged", "windows",   "expected_stdout_windows"};
 const std::set<std::string> expectations = {"expected_status", "expected_stdout", "expected_stderr", "expected_qel.ini",
                                             "expected_files"};
 
@@ -220,7 +224,9 @@ int main(int argc, char** argv) {
     if (has("expected_status")) {
         compare("exit status", read("expected_status"), std::to_string(run.status) + "\n");
     }
-    if (has("expected_stdout")) {
+    if (environment_flag("QELINI_CRLF") && has("expected_stdout_windows")) {
+        compare("standard output", with_line_ends(read("expected_stdout_windows")), run.output);
+    } else if (has("expected_stdout")) {
         compare("standard output", with_line_ends(read("expected_stdout")), run.output);
     }
     if (has("expected_stderr")) {
