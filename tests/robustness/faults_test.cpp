@@ -610,6 +610,27 @@ std::vector<Fault> faults() {
                    "it is qel.ini.old itself (a symbolic link leads there), where its copy would go, so it is left as "
                    "it was; make qel.ini a file of its own to go on\n"},
 
+        // Root's own link to a file of its own, with an earlier copy beside:
+        // the copy replaces that copy, as for a plain file.
+        {.name = "qel.ini a link to a file of its own, an earlier qel.ini.old beside",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.prepare = [](const fs::path& run_dir) {
+                     std::ofstream(run_dir / "real.ini") << "gamemode 0\n" + later_records;
+                     std::ofstream(run_dir / "qel.ini.old") << "gamemode 2\n" + later_records;
+                     fs::create_symlink("real.ini", run_dir / "qel.ini");
+                 };
+                 o.inspect = [](const fs::path& run_dir) {
+                     EXPECT_EQ(slurp(run_dir / "real.ini"), preset_records);
+                     EXPECT_EQ(slurp(run_dir / "qel.ini.old"), "gamemode 0\n" + later_records);
+                     EXPECT_TRUE(fs::is_symlink(run_dir / "qel.ini"));
+                 };
+             },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = std::nullopt,
+         .errors = old_kept},
+
         // A refusal for permissions says whose the file or the directory is.
         {.name = "a qel.ini of root's, run by the game's account",
          .arrange =
