@@ -41,6 +41,7 @@
 #include <string>
 
 #include "system/file_facts_posix.hpp"
+#include "system/group_membership_posix.hpp"
 #include "system/path_walk_linux.hpp"
 #include "system/settings_opening.hpp"
 #include "system/signals.hpp"
@@ -248,14 +249,19 @@ bool open_or_create_last_name(PathWalk& walk, OpenedName& opened, const LeaseWai
 // the directory's owner, in a directory another account can change: that
 // account may have moved it there, a file it could not have written. A
 // directory that its group may change, and not every user, its members
-// share: any of them may have put the file there (a game directory shared
-// by a group), and none can be told from another.
+// share (a game directory shared by a group): a member's file there is
+// written, as the member may have put it there. Membership is what the
+// account files say; the group the file has proves nothing, as a setgid
+// directory of anyone's gives its group to every file made in it.
 void check_owner(const struct stat& file, const PathWalk& walk) {
     const struct stat& directory = walk.directory_status();
     const DirectoryRisk risk = directory_risk(directory);
+    if (!S_ISREG(file.st_mode) || risk == DirectoryRisk::none || file.st_uid == calls().geteuid() || file.st_uid == 0 ||
+        file.st_uid == directory.st_uid) {
+        return;
+    }
     const bool shared_by_a_group = (directory.st_mode & S_IWGRP) != 0 && (directory.st_mode & S_IWOTH) == 0;
-    if (!S_ISREG(file.st_mode) || risk == DirectoryRisk::none || shared_by_a_group ||
-        file.st_uid == calls().geteuid() || file.st_uid == 0 || file.st_uid == directory.st_uid) {
+    if (shared_by_a_group && is_group_member(file.st_uid, directory.st_gid)) {
         return;
     }
     FileProblem found = problem(Kind::file_of_a_third_user);

@@ -523,14 +523,14 @@ std::vector<Fault> faults() {
                    "directory that another user can change (the current directory, owned by uid 2000): another "
                    "account may have put it there; it is not written\n"},
         // A member made it, in a group's directory without setgid: its group
-        // is the member's own.
+        // is the member's own. nobody's primary group is nogroup (65534).
         {.name = "a member's file in a directory the group shares",
          .arrange =
              [](RunOptions& o, Outside&) {
                  o.prepare = [](const fs::path& run_dir) {
                      write_old_settings(run_dir);
-                     if (chown(run_dir.c_str(), 0, 2000) != 0 || chmod(run_dir.c_str(), 0775) != 0 ||
-                         chown((run_dir / "qel.ini").c_str(), 3000, 3000) != 0) {
+                     if (chown(run_dir.c_str(), 0, 65534) != 0 || chmod(run_dir.c_str(), 0775) != 0 ||
+                         chown((run_dir / "qel.ini").c_str(), 65534, 3000) != 0) {
                          throw std::runtime_error("chown failed");
                      }
                  };
@@ -539,6 +539,26 @@ std::vector<Fault> faults() {
          .status = 0,
          .settings = preset_records,
          .errors = old_kept},
+        // The group's directory is the game account's; the file is an
+        // account's that is no member: the game account may have moved it in.
+        {.name = "a file of no member in a directory the group shares",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.prepare = [](const fs::path& run_dir) {
+                     testing::put(run_dir / "qel.ini", precious);
+                     if (chown(run_dir.c_str(), 2000, 65534) != 0 || chmod(run_dir.c_str(), 02775) != 0 ||
+                         chown((run_dir / "qel.ini").c_str(), 3000, 65534) != 0) {
+                         throw std::runtime_error("chown failed");
+                     }
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = precious,
+         .errors = refused +
+                   "it belongs to uid 3000, neither to this run's user nor to its directory's owner, and lies in a "
+                   "directory that another user can change (the current directory, owned by uid 2000): another "
+                   "account may have put it there; it is not written\n"},
         {.name = "a file of a third account in a directory every user may change",
          .arrange =
              [](RunOptions& o, Outside&) {

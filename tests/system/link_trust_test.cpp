@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "settings/problem_text.hpp"
+#include "system/group_membership_posix.hpp"
 #include "system/path_walk_linux.hpp"
 #include "temporary_directory.hpp"
 
@@ -163,6 +164,45 @@ TEST_F(LinkTrust, FollowsOnlyLinksNoOtherAccountCanChange) {
             EXPECT_TRUE(os::same_file(reached, target));
         }
     }
+}
+
+
+// Who counts as a member of a group's directory: the account files' word,
+// by the primary group or by name among the members; nothing else.
+TEST(GroupMembership, IsWhatTheAccountFilesSay) {
+    const std::string passwd =
+        "root:x:0:0:root:/root:/bin/sh\n"
+        "games:x:5:60:games:/usr/games:/usr/sbin/nologin\n"
+        "alice:x:1001:1001::/home/alice:/bin/sh\n"
+        "alias:x:1001:1001::/home/alice:/bin/sh\n"
+        "broken:x:1002\n"
+        "nobody:x:65534:65534:nobody:/nonexistent:/usr/sbin/nologin";  // no line end at the end
+    const std::string group =
+        "games:x:60:\n"
+        "crew:x:2000:bob,alias,carol\n"
+        "alicex:x:2001:alicex\n"
+        "bad:x:notanumber:alice\n"
+        "nogroup:x:65534:";
+    const struct {
+        const char* name;
+        uid_t uid;
+        gid_t gid;
+        bool member;
+    } rows[] = {
+        {"the primary group", 5, 60, true},
+        {"another account's primary group", 5, 1001, false},
+        {"named among the members under another name of the same uid", 1001, 2000, true},
+        {"a name that only begins like a member's", 1001, 2001, false},
+        {"a group line whose number cannot be read is no group 0", 1001, 0, false},
+        {"an account without a line", 3000, 2000, false},
+        {"an account whose line has no group field", 1002, 1002, false},
+        {"the last line without its line end", 65534, 65534, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(os::member_by_account_files(passwd, group, row.uid, row.gid), row.member);
+    }
+    EXPECT_FALSE(os::member_by_account_files("", "crew:x:2000:bob\n", 1001, 2000)) << "no account, no name";
 }
 
 }  // namespace
