@@ -360,7 +360,7 @@ LockHolder lock_holder(int descriptor) {
     if (calls().fcntl_lock(descriptor, F_OFD_GETLK, &mark) != 0) {
         return LockHolder::unknown;
     }
-    if (mark.l_type == F_UNLCK || mark.l_start != mark_byte || mark.l_len != 1 || mark.l_pid != -1) {
+    if (mark.l_type != F_WRLCK || mark.l_start != mark_byte || mark.l_len != 1 || mark.l_pid != -1) {
         return LockHolder::another_process;
     }
     if (calls().fcntl_lock(descriptor, F_OFD_GETLK, &below) != 0) {

@@ -969,10 +969,13 @@ TEST_F(SettingsFileCreation, TheHolderIsToldByTheRunMarkAlone) {
         off_t start;
         off_t length;  // 0: to the end of the file
         const char* refusal;
-        off_t beside = 0;     // a byte another description locks besides; 0: none
-        bool flocked = true;  // the holder holds the flock too
+        off_t beside = 0;      // a byte another description locks besides; 0: none
+        bool flocked = true;   // the holder holds the flock too
+        short type = F_WRLCK;  // a run's locks are write locks, its flock exclusive
     } rows[] = {
         {"the mark's byte alone: a run", mark, 1, "another run is writing it at this moment"},
+        {"a read lock on the mark's byte, with a shared flock: a reader, no run", mark, 1,
+         "a lock is held on it by another process", 0, true, F_RDLCK},
         {"from the mark to the end", mark, 0, "a lock is held on it by another process"},
         {"from below the mark to the end", mark - 1, 0, "a lock is held on it by another process"},
         {"the mark's byte, and the byte below by another", mark, 1, "a lock is held on it by another process",
@@ -991,18 +994,19 @@ TEST_F(SettingsFileCreation, TheHolderIsToldByTheRunMarkAlone) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         plant_old_settings();
-        const os::UniqueDescriptor holder(open("qel.ini", O_RDONLY | O_CLOEXEC));
+        const bool reader = row.type == F_RDLCK;
+        const os::UniqueDescriptor holder(open("qel.ini", (reader ? O_RDONLY : O_RDWR) | O_CLOEXEC));
         ASSERT_TRUE(holder);
         struct flock held {};
-        held.l_type = F_RDLCK;
+        held.l_type = row.type;
         held.l_whence = SEEK_SET;
         held.l_start = row.start;
         held.l_len = row.length;
         if (row.flocked) {
-            ASSERT_EQ(flock(holder.get(), LOCK_EX | LOCK_NB), 0);
+            ASSERT_EQ(flock(holder.get(), (reader ? LOCK_SH : LOCK_EX) | LOCK_NB), 0);
         }
         // The lock beside is taken first, so that it is the first the system meets.
-        const os::UniqueDescriptor other(open("qel.ini", O_RDONLY | O_CLOEXEC));
+        const os::UniqueDescriptor other(open("qel.ini", O_RDWR | O_CLOEXEC));
         ASSERT_TRUE(other);
         if (row.beside != 0) {
             struct flock beside = held;
@@ -1219,7 +1223,8 @@ TEST_F(SettingsFileCreation, TheCloseLooksForTheFileThroughItsCalls) {
         {.name = "the name is gone, the file not",
          .plan = {{.call = Call::status_at, .error = ENOENT}},
          .closed = false,
-         .reason = "qel.ini in {dir} was written and closed, but qel.ini is no longer in {dir}: it was moved away; the answers are in the moved file"},
+         .reason = "qel.ini in {dir} was written and closed, but qel.ini is no longer in {dir}: it was moved away; the "
+                   "answers are in the moved file"},
         {.name = "the directory cannot be searched: a note",
          .plan = {{.call = Call::status_at, .error = EACCES}},
          .closed = true,
@@ -1233,7 +1238,8 @@ TEST_F(SettingsFileCreation, TheCloseLooksForTheFileThroughItsCalls) {
         {.name = "the cut fails",
          .plan = {{.call = Call::truncate, .error = EIO}},
          .closed = false,
-         .reason = "qel.ini in {dir} was written and closed, but it could not be cut to the 11 bytes of the answers, and another program may have written after "
+         .reason = "qel.ini in {dir} was written and closed, but it could not be cut to the 11 bytes of the answers, "
+                   "and another program may have written after "
                    "them: Input/output error",
          .append = true,
          .left = "gamemode 0\nxxxxxxxxx"},
@@ -1254,12 +1260,14 @@ TEST_F(SettingsFileCreation, TheCloseLooksForTheFileThroughItsCalls) {
         {.name = "a link followed again whose target is gone",
          .plan = {{.call = Call::status_at, .nth = 2, .error = ENOENT}},
          .closed = false,
-         .reason = "qel.ini in {dir} was written and closed, but qel.ini leads to no file now; the answers are in the file it led to before",
+         .reason = "qel.ini in {dir} was written and closed, but qel.ini leads to no file now; the answers are in the "
+                   "file it led to before",
          .link = true},
         {.name = "a link that is gone, its file not",
          .plan = {{.call = Call::status_at, .nth = 1, .error = ENOENT}},
          .closed = false,
-         .reason = "qel.ini in {dir} was written and closed, but qel.ini is no longer in {dir}: the symbolic link was moved or removed; the answers are in the "
+         .reason = "qel.ini in {dir} was written and closed, but qel.ini is no longer in {dir}: the symbolic link was "
+                   "moved or removed; the answers are in the "
                    "file it led to",
          .link = true},
     };
