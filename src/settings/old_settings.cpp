@@ -305,8 +305,9 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::
     const os::ReadOutcome read = read_opened_settings_file(opened);
     if (!read.read) {
         finding.error = read.problem.error;
-        kept.refusal =
-            say(read.problem.kind == os::FileProblem::Kind::too_large ? Found::grew_while_read : Found::unreadable);
+        kept.refusal = say(read.problem.kind == os::FileProblem::Kind::too_large ? Found::grew_while_read
+                           : read.problem.error == ESTALE                         ? Found::name_changed
+                                                                                  : Found::unreadable);
         return kept;
     }
     return copy_settings(opened, directory, read.bytes, std::move(kept));

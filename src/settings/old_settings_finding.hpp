@@ -13,6 +13,7 @@ struct OldSettingsFinding {
         empty_before,           // whereabouts: the file was empty
         too_large,              // refusal: `size`
         unreadable,             // refusal: `error`
+        name_changed,           // refusal: the name led elsewhere once the file was open
         grew_while_read,        // refusal
         not_kept,               // refusal: `target`, `error`
         is_its_copy,            // refusal: the name leads to `target` itself

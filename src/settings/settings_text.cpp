@@ -13,10 +13,9 @@ os::ReadOutcome read_opened_settings_file(const os::OpenedSettingsFile& opened) 
     // The opening holds the file for writing only: an open for reading and
     // writing would need a read permission the run may lack, and would not
     // fail on a FIFO that nobody reads. So the bytes are read through a
-    // descriptor of their own, opened by the name the file was found under
-    // and checked to be the same file.
+    // descriptor of their own, of the very file the run holds.
     os::UniqueDescriptor reader;
-    if (const int error = os::open_for_reading(opened.found_in, opened.found_name, opened.facts, reader); error != 0) {
+    if (const int error = os::open_opened_for_reading(opened, reader); error != 0) {
         os::ReadOutcome outcome;
         outcome.problem = os::problem(os::FileProblem::Kind::call_failed, error);
         return outcome;

@@ -55,6 +55,12 @@ using LeaseWaitNotice = std::function<void(long seconds)>;
 OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNotice& lease_wait = nullptr,
                                       const OpeningStopLines& stop_lines = {});
 
+// A descriptor of its own for reading the opened file: the very file the run
+// holds, whatever its name leads to by now; where the system cannot reopen
+// a descriptor, the name the file was found under, which must still lead to
+// it (ESTALE when it leads elsewhere). 0, or the errno of the failure.
+int open_opened_for_reading(const OpenedSettingsFile& opened, UniqueDescriptor& reader);
+
 // Empties the opened file: 0, or the errno of the failure.
 int empty_settings_file(const OpenedSettingsFile& opened);
 

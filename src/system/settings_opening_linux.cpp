@@ -462,6 +462,30 @@ OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNo
     return result;
 }
 
+// Through /proc the open reaches the file held, so a name changed since the
+// opening (a link or another file put in its place) is never read; without
+// /proc the name is opened and compared.
+int open_opened_for_reading(const OpenedSettingsFile& opened, UniqueDescriptor& reader) {
+    const std::string self = "/proc/self/fd/" + std::to_string(opened.file.get());
+    reader = open_at(AT_FDCWD, self.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
+    if (!reader) {
+        if (errno != ENOENT) {
+            return errno;
+        }
+        return open_for_reading(opened.found_in, opened.found_name, opened.facts, reader);
+    }
+    FileFacts found{};
+    if (const int error = facts_of(reader.get(), found); error != 0) {
+        reader.reset(-1);
+        return error;
+    }
+    if (!same_file(found, opened.facts)) {
+        reader.reset(-1);
+        return ESTALE;
+    }
+    return 0;
+}
+
 int empty_settings_file(const OpenedSettingsFile& opened) {
     if (!opened.facts.regular || opened.facts.size == 0) {
         return 0;

@@ -91,6 +91,10 @@ OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNo
     return result;
 }
 
+int open_opened_for_reading(const OpenedSettingsFile& opened, UniqueDescriptor& reader) {
+    return open_for_reading(opened.found_in, opened.found_name, opened.facts, reader);
+}
+
 int empty_settings_file(const OpenedSettingsFile& opened) {
     if (!opened.facts.regular || opened.facts.size == 0) {
         return 0;

@@ -163,7 +163,12 @@ public:
         if ((flags & O_DIRECTORY) != 0) {
             return Call::open_to_sync;
         }
-        if (std::strncmp(name, "/proc/self/fd/", 14) == 0) {
+        const bool through_proc = std::strncmp(name, "/proc/self/fd/", 14) == 0;
+        // The file held for writing, opened again to read it, never waits.
+        if (through_proc && (flags & O_ACCMODE) == O_RDONLY && (flags & O_NONBLOCK) != 0) {
+            return Call::open_for_reading;
+        }
+        if (through_proc) {
             return Call::open_looked_at;
         }
         if ((flags & O_ACCMODE) == O_RDONLY) {

@@ -411,17 +411,30 @@ TEST_F(OldSettingsCopy, AnOldFileThatCannotBeReadIsLeftAsItWas) {
 }
 
 // The file found at the opening is replaced before it is read: what the new
-// file holds is not taken for the settings.
+// file holds is not taken for the settings. The file the run holds is read
+// again through /proc, whatever the name leads to; without /proc the name
+// is read only while it leads to that file, and the refusal says so.
 TEST_F(OldSettingsCopy, AFileSwappedInBeforeTheReadIsNotKept) {
-    const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini");
-    ASSERT_TRUE(opened.file);
-    put("swapped-in", "gamemode 0\n" + testing::later_records);
-    ASSERT_EQ(rename("swapped-in", "qel.ini"), 0);
-    const KeptSettings kept = keep_old_settings(opened, "DIR");
-    EXPECT_EQ(kept.refusal,
-              "what it holds cannot be read to be kept (Stale file handle), so it is not emptied; keep qel.ini "
-              "elsewhere and empty it (: > qel.ini) to go on");
-    EXPECT_EQ(slurp("qel.ini.old"), older);
+    const std::string held = slurp("qel.ini");
+    const std::string swapped_in = "gamemode 0\n" + testing::later_records;
+    for (const bool without_proc : {false, true}) {
+        SCOPED_TRACE(without_proc ? "without /proc" : "through /proc");
+        leave();
+        enter();
+        const os::OpenedSettingsFile opened = os::open_settings_file("qel.ini");
+        ASSERT_TRUE(opened.file);
+        put("swapped-in", swapped_in);
+        ASSERT_EQ(rename("swapped-in", "qel.ini"), 0);
+        const FaultPlan plan(without_proc
+                                 ? std::vector<Fault>{{.call = Call::open_for_reading, .nth = 1, .error = ENOENT}}
+                                 : std::vector<Fault>{});
+        const KeptSettings kept = keep_old_settings(opened, "DIR");
+        EXPECT_EQ(kept.refusal, without_proc ? "qel.ini led to another file once the run had opened it, so nothing "
+                                               "was emptied; run again"
+                                             : "");
+        EXPECT_EQ(slurp("qel.ini.old"), without_proc ? older : held);
+        EXPECT_EQ(slurp("qel.ini"), swapped_in);
+    }
 }
 
 TEST_F(OldSettingsCopy, AReadThatFailsSaysWhy) {
