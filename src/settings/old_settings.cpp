@@ -255,7 +255,15 @@ KeptSettings copy_settings(const os::OpenedSettingsFile& opened, const std::stri
     if (error != 0) {
         abandon(opened.directory, copy);
         finding.error = error;
-        kept.refusal = say(Found::not_kept);
+        // Only the run's own hidden names are made new: every one of them
+        // is there already (planted, as the run's number could be foreseen).
+        if (error == EEXIST) {
+            finding.stale = {temporary_name(finding.target, os::process_id(), 0),
+                             temporary_name(finding.target, os::process_id(), name_attempts - 1)};
+            kept.refusal = say(Found::names_taken);
+        } else {
+            kept.refusal = say(Found::not_kept);
+        }
         return kept;
     }
     if (complete) {
@@ -306,8 +314,8 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::
     if (!read.read) {
         finding.error = read.problem.error;
         kept.refusal = say(read.problem.kind == os::FileProblem::Kind::too_large ? Found::grew_while_read
-                           : read.problem.error == ESTALE                         ? Found::name_changed
-                                                                                  : Found::unreadable);
+                           : read.problem.error == ESTALE                        ? Found::name_changed
+                                                                                 : Found::unreadable);
         return kept;
     }
     return copy_settings(opened, directory, read.bytes, std::move(kept));

@@ -16,6 +16,7 @@ struct OldSettingsFinding {
         name_changed,           // refusal: the name led elsewhere once the file was open
         grew_while_read,        // refusal
         not_kept,               // refusal: `target`, `error`
+        names_taken,            // refusal: `target`; every temporary name, the first and last in `stale`, was taken
         is_its_copy,            // refusal: the name leads to `target` itself
         kept,                   // note: complete settings kept in `target`
         kept_where,             // whereabouts: the same

@@ -231,6 +231,10 @@ std::string old_settings_text(const OldSettingsFinding& finding) {
             return "what it holds cannot be kept in " + target + " (" + failure_text(finding.error) +
                    "), so it is left as it was; free some space, move what is in the way of " + target + ", or " +
                    ways_on(name);
+        case Found::names_taken:
+            return "what it holds cannot be kept in " + target + ": the names its copy is made under first (" +
+                   finding.stale.front() + " to " + finding.stale.back() +
+                   ") are all taken, so it is left as it was; remove them, or " + ways_on(name);
         case Found::is_its_copy:
             return "it is " + target +
                    " itself (a symbolic link leads there), where its copy would go, so it is left "

@@ -64,6 +64,15 @@ std::string own_name(unsigned attempt) {
     return ".qel.ini.old." + std::to_string(getpid()) + "." + std::to_string(attempt);
 }
 
+// A row's reason when every name the run tries is taken: the refusal names them.
+constexpr const char* all_names_taken = "all names taken";
+std::string names_taken_refusal() {
+    return "what it holds cannot be kept in qel.ini.old: the names its copy is made under first (" + own_name(0) +
+           " to " + own_name(99) +
+           ") are all taken, so it is left as it was; remove them, or keep qel.ini elsewhere and empty it (: > "
+           "qel.ini) to go on";
+}
+
 std::string listing() {
     std::set<std::string> names;
     for (const auto& entry : fs::directory_iterator(".")) {
@@ -201,10 +210,10 @@ TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
          .plan = {},
          .reason = "",
          .planted_to = names_of_a_run - 1},
-        {.name = "every name of the run's taken", .plan = {}, .reason = "File exists", .planted_to = names_of_a_run},
+        {.name = "every name of the run's taken", .plan = {}, .reason = all_names_taken, .planted_to = names_of_a_run},
         {.name = "every name of the run's taken, named",
          .plan = {no_unnamed_files},
-         .reason = "File exists",
+         .reason = all_names_taken,
          .planted_to = names_of_a_run,
          .unnamed_while_written = false},
         {.name = "no name can be created",
@@ -256,7 +265,9 @@ TEST_F(OldSettingsCopy, AFailureAtAnyStepLeavesTheOldCopyAndSaysWhy) {
         // meets its call (the first write's is the fixture's).
         EXPECT_GE(faults_reached_ - (writes_ > 0 ? 1 : 0), row.plan.empty() ? 0 : 1) << "the row's faults met no call";
         const bool refused = *row.reason != '\0';
-        EXPECT_EQ(kept.refusal, refused ? refusal(row.reason) : "");
+        EXPECT_EQ(kept.refusal, !refused                                     ? ""
+                                : std::string(row.reason) == all_names_taken ? names_taken_refusal()
+                                                                             : refusal(row.reason));
         if (refused) {
             EXPECT_TRUE(kept.notes.empty());
             EXPECT_EQ(slurp("qel.ini.old"), older) << "the last complete settings are lost";
