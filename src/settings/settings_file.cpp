@@ -140,7 +140,9 @@ bool SettingsFile::close(std::string& reason) {
 
 std::string lease_wait_text(const std::string& name, long seconds) {
     return name + " is held by another program (a lease); waiting for it to let go, " +
-           (seconds >= 0 ? "at most " + std::to_string(seconds) + " seconds" : "as long as the system allows");
+           // The system ends a lease after its break time, give or take a
+           // second: the wait may last a little longer.
+           (seconds >= 0 ? "about " + std::to_string(seconds) + " seconds at most" : "as long as the system allows");
 }
 
 namespace {

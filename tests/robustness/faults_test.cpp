@@ -162,7 +162,7 @@ std::string lease_wait_limit() {
     std::ifstream setting("/proc/sys/fs/lease-break-time");
     long seconds = -1;
     if (setting >> seconds && seconds >= 0) {
-        return "at most " + std::to_string(seconds) + " seconds";
+        return "about " + std::to_string(seconds) + " seconds at most";
     }
     return "as long as the system allows";
 }

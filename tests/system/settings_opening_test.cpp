@@ -201,11 +201,11 @@ struct LeaseWaitRow {
 // in for one run, in a mount namespace of its own.
 TEST_F(SettingsFileCreation, TheLeaseWaitNoticeSaysHowLongTheWaitMayLast) {
     const LeaseWaitRow rows[] = {
-        {"45\n", "at most 45 seconds"},
-        {"0\n", "at most 0 seconds"},
+        {"45\n", "about 45 seconds at most"},
+        {"0\n", "about 0 seconds at most"},
         {"", "as long as the system allows"},
-        {"19\n", "at most 19 seconds"},
-        {"9223372036854775807\n", "at most 9223372036854775807 seconds"},
+        {"19\n", "about 19 seconds at most"},
+        {"9223372036854775807\n", "about 9223372036854775807 seconds at most"},
         {"9223372036854775808\n", "as long as the system allows"},
         {"00000000000000000000000000000045\n", "as long as the system allows"},  // longer than any the kernel writes
         {"-5\n", "as long as the system allows"},
