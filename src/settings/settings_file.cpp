@@ -35,6 +35,13 @@ SettingsFile::~SettingsFile() {
     }
 }
 
+os::FileProblem SettingsFile::with_directory(os::FileProblem problem) const {
+    if (names_directory(problem.kind)) {
+        problem.directory = directory_.empty() ? "the current directory" : directory_;
+    }
+    return problem;
+}
+
 void SettingsFile::set_stop_line(bool last_line_may_be_cut) const {
     if (!whereabouts_.empty()) {
         os::set_stop_line(written_stop_line(whereabouts_, last_line_may_be_cut));
@@ -114,6 +121,13 @@ bool SettingsFile::close(std::string& reason) {
     const os::FileProblem lost = !checked_.name.empty() && error_ == 0
                                      ? os::check_still_named(descriptor_, checked_, written_)
                                      : os::FileProblem{};
+    using Kind = os::FileProblem::Kind;
+    const bool unchecked = lost.kind == Kind::unchecked_name || lost.kind == Kind::unchecked_link;
+    if (lost && !unchecked && !whereabouts_.empty()) {
+        // From now on a stop says what the check found.
+        os::set_stop_line("qelini: stopped; " + problem_text(with_directory(lost), checked_.name) + "; " +
+                          whereabouts_ + "\n");
+    }
     const int closed = os::close_descriptor(descriptor_);
     descriptor_ = -1;
     if (error_ == 0 && closed != 0) {
@@ -127,15 +141,10 @@ bool SettingsFile::close(std::string& reason) {
     if (!lost) {
         return true;
     }
-    using Kind = os::FileProblem::Kind;
-    os::FileProblem found = lost;
-    if (names_directory(found.kind)) {
-        found.directory = directory_.empty() ? "the current directory" : directory_;
-    }
     // Every record was written and the file closed cleanly: what is wrong is
     // the name, or only its check could not be made (a note, status 0).
-    reason = shown_name_ + " was written and closed, but " + problem_text(found, checked_.name);
-    return found.kind == Kind::unchecked_name || found.kind == Kind::unchecked_link;
+    reason = shown_name_ + " was written and closed, but " + problem_text(with_directory(lost), checked_.name);
+    return unchecked;
 }
 
 std::string lease_wait_text(const std::string& name, long seconds) {
@@ -197,7 +206,14 @@ SettingsDestination create_settings_file(const OpeningNotice& notice) {
         destination.refusal = std::move(refusal);
         return destination;
     }
-    os::set_stop_line(destination.whereabouts.empty() ? "" : written_stop_line(destination.whereabouts));
+    if (!destination.whereabouts.empty()) {
+        os::set_stop_line(written_stop_line(destination.whereabouts));
+    } else {
+        // A FIFO or a device: no bytes of its own to keep, none emptied.
+        os::set_stop_line("qelini: stopped; " + shown +
+                          " is not a regular file, so nothing was kept or emptied; the answers given before the stop "
+                          "went to it\n");
+    }
     auto file = std::make_unique<SettingsFile>(
         opened.file.release(), os::SettingsName{std::move(opened.directory), opened.name, opened.through_link},
         directory);

@@ -46,6 +46,8 @@ private:
     // file has been cut back; `cut_back` then says what the message adds.
     int write_block(std::string& cut_back);
     void set_stop_line(bool last_line_may_be_cut) const;
+    // The problem as the messages show it: with the directory where it names one.
+    os::FileProblem with_directory(os::FileProblem problem) const;
 
     int descriptor_;
     os::SettingsName checked_;

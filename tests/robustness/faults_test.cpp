@@ -1302,6 +1302,13 @@ TEST(StoppedFromOutside, CtrlCSaysWhereTheSettingsAre) {
          .signal_number = SIGQUIT,
          .errors = new_file + stopped + "there was no earlier qel.ini in {dir}\n",
          .files = "qel.ini\n"},
+        // No bytes of its own to keep: the answers go to the device.
+        {.name = "root's link to /dev/null",
+         .prepare = [](const fs::path& dir) { fs::create_symlink("/dev/null", dir / "qel.ini"); },
+         .signal_number = SIGTERM,
+         .errors = "qelini: stopped; qel.ini in {dir} is not a regular file, so nothing was kept or emptied; the "
+                   "answers given before the stop went to it\n",
+         .files = "qel.ini\n"},
         {.name = "an empty earlier file",
          .prepare = [](const fs::path& dir) { std::ofstream(dir / "qel.ini").flush(); },
          .signal_number = SIGTERM,

@@ -1145,6 +1145,9 @@ TEST_F(SettingsFileCreation, AStopWhileABlockIsWrittenSaysItsLastLineMayBeCut) {
     const std::string cut =
         "qelini: stopped; qel.ini holds only the answers written before the stop, and its last line may be cut; " +
         where;
+    // Once the check at the close has found the name gone, a stop says so.
+    const std::string gone = "qelini: stopped; qel.ini is no longer in " + directory().string() +
+                             ": it was moved away; the answers are in the moved file; " + where;
     const struct {
         const char* name;
         std::vector<Fault> plan;
@@ -1163,6 +1166,11 @@ TEST_F(SettingsFileCreation, AStopWhileABlockIsWrittenSaysItsLastLineMayBeCut) {
          true,
          cut},
         {"written whole, then stopped", {}, true, whole},
+        {"the name found gone at the close, stopped at the file's close",
+         {{.call = Call::status_at, .error = ENOENT}, {.call = Call::close, .nth = 1, .before = stop_now}},
+         false,
+         gone},
+        {"the name found gone at the close, then stopped", {{.call = Call::status_at, .error = ENOENT}}, true, gone},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
