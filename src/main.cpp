@@ -14,6 +14,7 @@
 #include "system/terminal.hpp"
 
 int main(int argc, char** argv) {
+    qelini::os::forbid_core_files();
     using qelini::os::standard_error;
     using qelini::os::standard_input;
     using qelini::os::standard_output;

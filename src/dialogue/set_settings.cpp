@@ -97,10 +97,18 @@ ChangedSettings change_file(const std::string& name, const std::vector<SettingCh
     const auto refuse = [&](const std::string& why) {
         stop = {exit_settings_failed, "cannot set " + called + ": " + why};
     };
-    os::set_stop_line("qelini: stopped before " + called + " in " + directory + " was changed; it is as it was\n");
-    // A lease is waited for as a run waits, with its notice.
-    os::OpenedSettingsFile opened =
-        os::open_settings_file(name, [&](long seconds) { console.say(lease_wait_text(called, seconds)); });
+    const std::string unchanged =
+        "qelini: stopped before " + called + " in " + directory + " was changed; it is as it was\n";
+    os::set_stop_line(unchanged);
+    // A lease is waited for as a run waits, with its notice. FILE may have
+    // gone since it was read: the file the opening then creates is removed
+    // again below, and a stop meanwhile says it is there.
+    os::OpenedSettingsFile opened = os::open_settings_file(
+        name, [&](long seconds) { console.say(lease_wait_text(called + " in " + directory, seconds)); },
+        {.created = "qelini: stopped; " + called + " in " + directory +
+                    " was removed before it was opened for writing, and this run has made an empty one in its "
+                    "place\n",
+         .unchanged = unchanged});
     if (opened.problem) {
         refuse(problem_text(opened.problem, name) + created_left_text(opened.created_left, name));
         return {};
@@ -208,10 +216,14 @@ int run_set_mode(const CommandLine& line, Console& console) {
     }
     // Read for reading only first: a missing FILE, or one that is no regular
     // file, is refused before anything is opened for writing, and so is a
-    // file that needs no change or cannot be changed.
+    // file that needs no change or cannot be changed. A stop during the
+    // read's lease wait already says that nothing was changed.
     const std::string called = shown_name(name);
+    const std::string in_directory = called + " in " + current_directory_shown();
+    os::prepare_signals();
+    os::set_stop_line("qelini: stopped before " + in_directory + " was changed; it is as it was\n");
     const os::ReadOutcome before = read_settings_file(
-        name.c_str(), [&](long seconds) { console.say(lease_wait_text(called, seconds)); },
+        name.c_str(), [&](long seconds) { console.say(lease_wait_text(in_directory, seconds)); },
         os::ReadKinds::regular_files);
     if (!before.read) {
         console.say("cannot set " + called + ": " + problem_text(before.problem, name));
@@ -224,7 +236,6 @@ int run_set_mode(const CommandLine& line, Console& console) {
         }
         return stop.status;
     }
-    os::prepare_signals();
     std::vector<std::string> notes;
     const ChangedSettings changed = change_file(name, changes, notes, stop, console);
     for (const std::string& note : notes) {

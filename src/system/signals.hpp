@@ -4,6 +4,11 @@
 
 namespace qelini::os {
 
+// No core file from now on, whatever ends the run: one would be root's, in
+// the game's directory, holding the run's memory (settings, answers). The
+// first thing a run does, before any signal can find a handler missing.
+void forbid_core_files();
+
 // Sets the signals up for a dialogue: a console reader that goes away or a
 // file-size limit must not kill the run (both become write errors), a
 // hang-up ends the input like its end, so the answers read so far are kept,

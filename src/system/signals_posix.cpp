@@ -75,10 +75,10 @@ extern "C" void stop(int signal_number) {
     }
     errno = saved;
     // SIGQUIT would leave a core file in the game's directory, written by
-    // root and holding the run's memory: the run ends by it without one.
+    // root and holding the run's memory: the run ends by it without one,
+    // even where nothing forbade them at the start.
     if (signal_number == SIGQUIT) {
-        const struct rlimit no_core { 0, 0 };
-        setrlimit(RLIMIT_CORE, &no_core);
+        forbid_core_files();
     }
     // The caller sees a death by the signal, as if nothing had caught it.
     signal(signal_number, SIG_DFL);
@@ -115,6 +115,11 @@ void catch_with(int signal_number, void (*handler)(int)) {
 }
 
 }  // namespace
+
+void forbid_core_files() {
+    const struct rlimit no_core { 0, 0 };
+    setrlimit(RLIMIT_CORE, &no_core);
+}
 
 void prepare_signals() {
     ignore(SIGPIPE);

@@ -31,6 +31,8 @@ extern "C" void stop(int signal_number) {
 
 // A console window closed ends the process; Ctrl-C says where the settings
 // are first.
+void forbid_core_files() {}  // no core files here
+
 void prepare_signals() {
     std::signal(SIGINT, stop);
     std::signal(SIGTERM, stop);

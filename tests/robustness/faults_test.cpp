@@ -1339,6 +1339,25 @@ TEST(StoppedFromOutside, CtrlCSaysWhereTheSettingsAre) {
     }
 }
 
+// Whatever ends a run, it leaves no core file (root's, in the game's
+// directory, holding the run's memory): the limit is none from its start,
+// whatever the shell allowed.
+TEST(StoppedFromOutside, ARunMayLeaveNoCoreFile) {
+    rlimit allowed{};
+    ASSERT_EQ(getrlimit(RLIMIT_CORE, &allowed), 0);
+    if (allowed.rlim_max == 0) {
+        GTEST_SKIP() << "core files are forbidden here already";
+    }
+    InteractiveRun program({}, true);
+    ASSERT_TRUE(program.wait_for_prompt("Choose (0-2) or any other key to enter in your own values: "));
+    rlimit in_run{1, 1};
+    ASSERT_EQ(prlimit(program.process(), RLIMIT_CORE, nullptr, &in_run), 0);
+    EXPECT_EQ(in_run.rlim_cur, 0U);
+    const auto run = program.stop_with(SIGQUIT);
+    EXPECT_EQ(run.status, 128 + SIGQUIT);
+    EXPECT_EQ(run.files, "qel.ini\n") << "no core file beside it";
+}
+
 TEST(HangUp, KeepsTheAnswersReadSoFarAndEndsLikeTheEndOfInput) {
     testing::BinaryRun run;
     try {

@@ -421,7 +421,8 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
     return collect(work, wait_status, usage);
 }
 
-InteractiveRun::InteractiveRun(const std::function<void(const fs::path&)>& prepare) : work_(fresh_work_directory()) {
+InteractiveRun::InteractiveRun(const std::function<void(const fs::path&)>& prepare, bool cores_allowed)
+    : work_(fresh_work_directory()) {
     std::signal(SIGPIPE, SIG_IGN);
     if (prepare) {
         prepare(*work_ / "run");
@@ -441,8 +442,11 @@ InteractiveRun::InteractiveRun(const std::function<void(const fs::path&)>& prepa
         std::signal(SIGINT, SIG_DFL);
         std::signal(SIGTERM, SIG_DFL);
         std::signal(SIGQUIT, SIG_DFL);
-        const rlimit no_core{0, 0};
-        setrlimit(RLIMIT_CORE, &no_core);
+        rlimit core{0, 0};
+        if (cores_allowed && getrlimit(RLIMIT_CORE, &core) == 0) {
+            core.rlim_cur = core.rlim_max;
+        }
+        setrlimit(RLIMIT_CORE, &core);
         place(open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
         place(open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
         place(pipe_ends[0], 0);

@@ -119,7 +119,10 @@ bool run_as_account(const Account& account, const std::filesystem::path& directo
 // stopped from outside while it waits for an answer.
 class InteractiveRun {
 public:
-    explicit InteractiveRun(const std::function<void(const std::filesystem::path&)>& prepare = {});
+    // `cores_allowed`: the run starts with the core file limit as high as
+    // it may go, not none (what the program makes of its own limit).
+    explicit InteractiveRun(const std::function<void(const std::filesystem::path&)>& prepare = {},
+                            bool cores_allowed = false);
     // The directory the program runs in.
     std::filesystem::path directory() const;
     // The running program's process.

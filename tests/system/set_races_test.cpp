@@ -161,7 +161,8 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
         {.name = "renamed while written",
          .faults = {{.call = Call::write, .of = Call::open_file, .after = [] { fs::rename("qel.ini", "moved.ini"); }}},
          .status = exit_settings_failed,
-         .errors = kept + name_lost("qel.ini is no longer in {dir}: it was moved away; the answers are in the moved file"),
+         .errors =
+             kept + name_lost("qel.ini is no longer in {dir}: it was moved away; the answers are in the moved file"),
          .names_after = {"moved.ini", "qel.ini.old"},
          .settings_after = ""},
         {.name = "removed while written",
@@ -263,12 +264,18 @@ struct StopRow {
     // Another program's file under the run's first temporary name for the
     // copy (it carries the process id), there before the run.
     bool first_name_taken = false;
+    std::vector<testing::Fault> meanwhile = {};  // what another program does first
 };
 
 std::string first_temporary_name(pid_t process) { return ".qel.ini.old." + std::to_string(process) + ".0"; }
 
 TEST_F(SetRaces, ACtrlCSaysWhatIsTrueOfTheFileThen) {
     const StopRow rows[] = {
+        {.name = "while the file is read for reading only",
+         .at = {.call = Call::open_for_reading, .nth = 1},
+         .said = "qelini: stopped before qel.ini in {dir} was changed; it is as it was\n",
+         .names_after = {"qel.ini"},
+         .settings_after = testing::complete_settings},
         {.name = "before the file is changed",
          .at = {.call = Call::open_file},
          .said = "qelini: stopped before qel.ini in {dir} was changed; it is as it was\n",
@@ -294,6 +301,13 @@ TEST_F(SetRaces, ACtrlCSaysWhatIsTrueOfTheFileThen) {
          .names_after = {"qel.ini"},
          .settings_after = testing::complete_settings,
          .first_name_taken = true},
+        {.name = "once the opening has made a file for one removed since the reading",
+         .at = {.call = Call::lock, .nth = 1},
+         .said = "qelini: stopped; qel.ini in {dir} was removed before it was opened for writing, and this run has "
+                 "made an empty one in its place\n",
+         .names_after = {"qel.ini"},
+         .settings_after = "",
+         .meanwhile = {{.call = Call::open_file, .nth = 1, .before = [] { unlink("qel.ini"); }}}},
     };
     for (const StopRow& row : rows) {
         SCOPED_TRACE(row.name);
@@ -312,7 +326,9 @@ TEST_F(SetRaces, ACtrlCSaysWhatIsTrueOfTheFileThen) {
             }
             testing::Fault at = row.at;
             at.before = [] { raise(SIGINT); };
-            const testing::FaultPlan plan({at});
+            std::vector<testing::Fault> faults = row.meanwhile;
+            faults.push_back(at);
+            const testing::FaultPlan plan(faults);
             const char* argv[] = {"qelini", "--set", "lagpeak=300"};
             testing::MemoryConsole memory;
             answer_arguments(3, argv, memory.console);
