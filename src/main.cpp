@@ -1,3 +1,4 @@
+#include <new>
 #include <string>
 
 #include "dialogue/check_answers.hpp"
@@ -13,8 +14,9 @@
 #include "system/standard_streams.hpp"
 #include "system/terminal.hpp"
 
-int main(int argc, char** argv) {
-    qelini::os::forbid_core_files();
+namespace {
+
+int run(int argc, char** argv) {
     using qelini::os::standard_error;
     using qelini::os::standard_input;
     using qelini::os::standard_output;
@@ -69,4 +71,18 @@ int main(int argc, char** argv) {
     return qelini::run_program(console, [&console] {
         return qelini::create_settings_file([&console](const std::string& message) { console.say(message); });
     });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qelini::os::forbid_core_files();
+    try {
+        return run(argc, argv);
+    } catch (const std::bad_alloc&) {
+        // A file of a million lines under a tight memory limit, say: said,
+        // with where the settings are, rather than an abort.
+        qelini::os::say_out_of_memory();
+        return qelini::exit_settings_failed;
+    }
 }

@@ -34,9 +34,12 @@ bool whole_record(const SettingsLine& line) {
 
 }  // namespace
 
+// Line by line, keeping none: a file of a million short lines costs no
+// memory of its own.
 std::vector<std::string_view> missing_keys(std::string_view text) {
     std::bitset<keys_of_complete_settings.size()> seen;
-    for (const SettingsLine& line : split_lines(text)) {
+    SettingsLine line;
+    for (std::size_t number = 1; take_line(text, number, line); ++number) {
         if (!whole_record(line)) {
             continue;
         }
@@ -58,7 +61,8 @@ std::vector<std::string_view> missing_keys(std::string_view text) {
 std::string missing_key_reason(std::string_view text, std::string_view key) {
     const std::string name(key);
     std::string reason = "no " + name;
-    for (const SettingsLine& line : split_lines(text)) {
+    SettingsLine line;
+    for (std::size_t number = 1; take_line(text, number, line); ++number) {
         if (line.key != key) {
             continue;
         }

@@ -27,4 +27,8 @@ struct SettingsLine {
 // is part of the line end. It must outlive the lines.
 std::vector<SettingsLine> split_lines(std::string_view text);
 
+// The same one line at a time, for a look that keeps none of them: takes the
+// next line, numbered `number`, off the front of `rest`; false at its end.
+bool take_line(std::string_view& rest, std::size_t number, SettingsLine& line);
+
 }  // namespace qelini

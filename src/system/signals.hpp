@@ -38,6 +38,10 @@ bool hang_up_received();
 // longer than the handler's buffer is cut.
 void set_stop_line(std::string_view line);
 
+// Says on standard error that the run has no memory left to go on, then the
+// stop line in force (what is true of the files now), as a stop would.
+void say_out_of_memory();
+
 // From now on every stop line also says `text`, after a "; " and before its
 // line end: a file the run changed that the lines themselves do not name
 // (the copies of killed runs it removed). The line in force says it at

@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 
+#include "system/descriptors.hpp"
 #include "system/signals.hpp"
 #include "system/stop_line_addition.hpp"
 #include "system/system_calls.hpp"
@@ -137,6 +138,15 @@ void prepare_signals() {
 }
 
 bool hang_up_received() { return hang_up != 0; }
+
+// Nothing here may take memory: the line in force is written as the handler
+// writes it.
+void say_out_of_memory() {
+    static const char said[] = "qelini: not enough memory to go on\n";
+    write_all(2, said, sizeof said - 1);
+    const StopLine& line = stop_lines[current_stop_line];
+    write_all(2, line.bytes, line.length);
+}
 
 namespace {
 

@@ -29,16 +29,22 @@ extern "C" void stop(int signal_number) {
 
 }  // namespace
 
-// A console window closed ends the process; Ctrl-C says where the settings
-// are first.
 void forbid_core_files() {}  // no core files here
 
+// A console window closed ends the process; Ctrl-C says where the settings
+// are first.
 void prepare_signals() {
     std::signal(SIGINT, stop);
     std::signal(SIGTERM, stop);
 }
 
 bool hang_up_received() { return false; }
+
+void say_out_of_memory() {
+    static const char said[] = "qelini: not enough memory to go on\n";
+    _write(2, said, sizeof said - 1);
+    _write(2, stop_line, static_cast<unsigned>(stop_line_length));
+}
 
 // Windows runs a console's Ctrl-C handler on a thread of its own; the line is
 // set whole before the length says it is there.

@@ -69,6 +69,12 @@ const std::string answers_kept =
 const std::string old_kept =
     "qelini: the old settings were kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back; qelini "
     "--diff shows what changed)\n";
+const std::string partial_kept =
+    "qelini: qel.ini in {dir} held settings that are not complete; they were kept in qel.ini.partial (mv "
+    "qel.ini.partial qel.ini brings them back)\n";
+// An address space the program's own run fits in, and a million lines' split
+// does not.
+constexpr long small_memory = 64L << 20;
 const std::string old_whereabouts =
     "the earlier settings are kept in qel.ini.old in {dir} (mv qel.ini.old qel.ini brings them back)";
 const std::string stopped = "qelini: stopped; qel.ini holds only the answers written before the stop; ";
@@ -970,6 +976,31 @@ std::vector<Fault> faults() {
                  waitpid(holder, nullptr, 0);
              }},
 
+        // Memory runs short. A million empty lines cost the copy's check
+        // nothing; a reading of them that cannot go on says so, and aborts
+        // nothing.
+        {.name = "a qel.ini of a million empty lines, under a small memory limit",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.memory_limit = small_memory;
+                 o.setup = "head -c 1048576 /dev/zero | tr '\\0' '\\n' > qel.ini";
+             },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = preset_records,
+         .errors = partial_kept},
+        {.name = "--show of a million empty lines, under a small memory limit",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.memory_limit = small_memory;
+                 o.setup = "head -c 1048576 /dev/zero | tr '\\0' '\\n' > lines";
+                 o.arguments = {"--show", "lines"};
+             },
+         .typed = "",
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = "qelini: not enough memory to go on\n"},
+
         // Descriptors run out.
         {.name = "three descriptors at most, standard output closed",
          .arrange =
@@ -1219,6 +1250,10 @@ TEST_P(Faults, EndsWithTheRightStatusFileAndMessage) {
         if (options.open_files_limit >= 0 && options.open_files_limit <= 7) {
             throw testing::RunSkipped("the sanitizers cannot run within " + std::to_string(options.open_files_limit) +
                                       " descriptors");
+        }
+        // Their shadow memory alone is terabytes of address space.
+        if (options.memory_limit >= 0) {
+            throw testing::RunSkipped("the sanitizers cannot run within a memory limit");
         }
 #endif
         run = run_binary(fault.typed, options);

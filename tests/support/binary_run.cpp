@@ -383,6 +383,10 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
                                static_cast<rlim_t>(options.file_size_limit)};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
+        if (options.memory_limit >= 0) {
+            const rlimit limit{static_cast<rlim_t>(options.memory_limit), static_cast<rlim_t>(options.memory_limit)};
+            setrlimit(RLIMIT_AS, &limit);
+        }
         if (!nobody_prefix.empty()) {
             setenv("WINEPREFIX", nobody_prefix.c_str(), 1);
         }

@@ -46,6 +46,8 @@ struct RunOptions {
     long file_size_limit = -1;
     // RLIMIT_NOFILE for the program, when not negative.
     long open_files_limit = -1;
+    // RLIMIT_AS in bytes for the program, when not negative.
+    long memory_limit = -1;
     // Standard input made while the program runs, through a pipe, instead of
     // the typed text: `head`, then `repeated` `times` over, then `tail`.
     struct Generated {
