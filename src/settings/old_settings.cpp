@@ -156,14 +156,18 @@ unsigned long temporary_name_owner(const std::string& name, const std::string& t
 // whose process is gone. The caller holds the lock on the settings file, and
 // every run copies only while it holds it, so no run at work owns one. The
 // file the run holds is never one of them, whatever its name (a link of
-// root's may lead to it).
-std::vector<std::string> remove_stale_copies(const os::Directory& directory, const std::string& name,
-                                             const std::string& shown_directory, const os::FileFacts& held) {
-    std::vector<std::string> removed;
+// root's may lead to it). Into `finding`: the first names removed, sorted,
+// and how many in all; a directory full of them (planted) costs each
+// removal the same, and its line stays short.
+void remove_stale_copies(const os::Directory& directory, const std::string& name, const os::FileFacts& held,
+                         OldSettingsFinding& finding) {
+    constexpr std::size_t most_named = 10;
+    std::vector<std::string>& named = finding.stale;
     std::vector<std::string> names;
     if (os::names_in(directory, names) != 0) {
-        return removed;
+        return;
     }
+    std::sort(names.begin(), names.end());  // in an order of their own, not the directory's
     const std::string targets[] = {old_settings_name(name), partial_settings_name(name)};
     for (const std::string& found : names) {
         unsigned long owner = 0;
@@ -177,17 +181,18 @@ std::vector<std::string> remove_stale_copies(const os::Directory& directory, con
             !os::process_gone(owner)) {
             continue;
         }
-        // Each removal whole, and named by the stop line, before a stop is
+        // Each removal whole, and told by the stop line, before a stop is
         // acted on; the note comes once all are done.
         const os::StopsHeld held;
         if (os::remove_name(directory, found) == 0) {
-            removed.push_back(found);
-            std::sort(removed.begin(), removed.end());  // in an order of its own, not the directory's
-            os::set_stop_line_addition(old_settings_text(
-                {.kind = Found::stale_copies_removed, .name = name, .directory = shown_directory, .stale = removed}));
+            ++finding.size;
+            if (named.size() < most_named) {
+                named.push_back(found);
+            }
+            finding.kind = Found::stale_copies_removed;
+            os::set_stop_line_addition(old_settings_text(finding));
         }
     }
-    return removed;
 }
 
 // A run that holds the lock removes what killed runs left before it makes its
@@ -199,8 +204,8 @@ void clear_stale_copies(const os::OpenedSettingsFile& opened, const std::string&
         return;
     }
     OldSettingsFinding finding{.kind = Found::stale_copies_removed, .name = opened.name, .directory = directory};
-    finding.stale = remove_stale_copies(opened.directory, opened.name, directory, opened.facts);
-    if (finding.stale.empty()) {
+    remove_stale_copies(opened.directory, opened.name, opened.facts, finding);
+    if (finding.size == 0) {
         return;
     }
     if (say_now) {

@@ -25,7 +25,7 @@ struct OldSettingsFinding {
         directory_not_synced,   // note: `target`, `error`
         unchanged,              // stop line: the file is as it was
         copied_not_emptied,     // stop line: the copy is in `target`, the file not yet emptied
-        stale_copies_removed,   // note: `stale` were removed
+        stale_copies_removed,   // note: `size` were removed, the first of them named in `stale`
     };
     Kind kind = Kind::no_earlier_file;
     std::string name{};       // the settings file's

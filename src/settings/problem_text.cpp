@@ -265,6 +265,9 @@ std::string old_settings_text(const OldSettingsFinding& finding) {
             for (const std::string& stale : finding.stale) {
                 names += (names.empty() ? "" : ", ") + stale;
             }
+            if (finding.size > finding.stale.size()) {
+                names += " and " + std::to_string(finding.size - finding.stale.size()) + " more like them";
+            }
             return "removed " + names + in + ", left by runs that were killed while they copied " + name;
         }
     }

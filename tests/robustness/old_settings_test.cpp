@@ -499,6 +499,32 @@ TEST(OldSettings, TheTemporaryCopiesOfKilledRunsAreRemovedByTheNextRun) {
     }
 }
 
+// A directory full of them (planted, say) costs each removal the same, and
+// the note and the stop line name the first ten, in order, and count the
+// rest.
+TEST(OldSettings, ManyTemporaryCopiesOfKilledRunsAreCountedNotAllNamed) {
+    const std::string gone = std::to_string(a_gone_process());
+    const auto stale = [&](int attempt) { return ".qel.ini.old." + gone + "." + std::to_string(attempt); };
+    RunOptions options;
+    options.prepare = [&](const fs::path& dir) {
+        put(dir / "qel.ini", complete_settings);
+        for (int attempt = 0; attempt < 12; ++attempt) {
+            put(dir / stale(attempt), "left over\n");
+        }
+    };
+    const BinaryRun run = testing::run_binary(preset_answers, options);
+    EXPECT_EQ(run.status, 0);
+    std::string named;
+    for (const int attempt : {0, 1, 10, 11, 2, 3, 4, 5, 6, 7}) {  // the first ten in the order of their names
+        named += (named.empty() ? "" : ", ") + stale(attempt);
+    }
+    EXPECT_EQ(run.errors, "qelini: removed " + named +
+                              " and 2 more like them in {dir}, left by runs that were killed while they copied "
+                              "qel.ini\n" +
+                              kept);
+    EXPECT_EQ(run.files, "qel.ini\nqel.ini.old\n");
+}
+
 TEST(OldSettings, APlantedLinkIsReplacedNeverFollowed) {
     const testing::TemporaryDirectory outside("qelini-old-target");
     const fs::path target = outside / "target";
