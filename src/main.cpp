@@ -34,6 +34,12 @@ int run(int argc, char** argv) {
     qelini::os::StandardStreams streams = qelini::os::fill_closed_standard_streams();
     // Nor may a word the program says land in the settings file.
     qelini::os::keep_streams_off(qelini::SettingsFile::file_name, streams);
+    const bool output_is_settings_file = streams.settings_file[standard_output];
+    // --set may change a file of another name: no word may land in it either
+    // (the opening refuses it as that stream).
+    if (const char* other = qelini::file_to_set(argc, argv); other != nullptr) {
+        qelini::os::keep_streams_off(other, streams);
+    }
     if (streams.error != 0) {
         if (!streams.closed[standard_error]) {
             const std::string message = "qelini: a standard stream is closed and /dev/null cannot take its place (" +
@@ -50,8 +56,7 @@ int run(int argc, char** argv) {
         streams.closed[standard_error] ? static_cast<qelini::ByteSink&>(closed_errors) : errors;
     // A mode that writes on standard output says why it cannot; the dialogue
     // refuses the file as that stream.
-    if (streams.settings_file[standard_output] && !streams.closed[standard_error] &&
-        !qelini::starts_dialogue(argc, argv)) {
+    if (output_is_settings_file && !streams.closed[standard_error] && !qelini::starts_dialogue(argc, argv)) {
         const std::string note = "qelini: standard output is qel.ini in " + qelini::current_directory_shown() +
                                  ", so nothing is written on it\n";
         qelini::os::write_all(standard_error, note.data(), note.size());

@@ -231,6 +231,11 @@ bool starts_check(int argc, const char* const* argv) {
     return line.mode == Mode::check && line.complaint.empty();
 }
 
+const char* file_to_set(int argc, const char* const* argv) {
+    const CommandLine line = read_command_line(arguments_of(argc, argv));
+    return line.mode == Mode::set && line.complaint.empty() ? line.file : nullptr;
+}
+
 int answer_arguments(int argc, const char* const* argv, Console& console) {
     const CommandLine line = read_command_line(arguments_of(argc, argv));
     if (!line.complaint.empty()) {

@@ -41,6 +41,10 @@ bool starts_dialogue(int argc, const char* const* argv);
 // with its console text dropped and the records on standard output.
 bool starts_check(int argc, const char* const* argv);
 
+// The FILE a --set command line changes when it names one; none otherwise
+// (the dialogue's qel.ini, or no file changed at all).
+const char* file_to_set(int argc, const char* const* argv);
+
 // Answers a command line that does not start the dialogue: --help and -h
 // show the usage (status 0), --version the version, copyright and licence
 // (status 0); either one that cannot be written says so on standard error

@@ -38,6 +38,7 @@ bool closed_when_started[3]{};
 // opening compares the file it holds with. The descriptors stay the same
 // files for the whole run.
 bool looked_at[3]{};
+bool streams_looked_at = false;
 struct stat status_at_start[3];
 
 bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
@@ -45,8 +46,13 @@ bool same_file(const struct stat& a, const struct stat& b) { return a.st_dev == 
 }  // namespace
 
 void keep_streams_off(const char* name, StandardStreams& streams) {
-    for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-        looked_at[descriptor] = calls().fstat(descriptor, &status_at_start[descriptor]) == 0;
+    // As they were at the start: a later call, for another name, finds the
+    // streams an earlier one gave /dev/null already closed.
+    if (!streams_looked_at) {
+        streams_looked_at = true;
+        for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+            looked_at[descriptor] = calls().fstat(descriptor, &status_at_start[descriptor]) == 0;
+        }
     }
     // Only a regular file or a FIFO can be the settings file as well.
     struct stat settings {};

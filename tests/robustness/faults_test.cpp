@@ -319,6 +319,22 @@ std::vector<Fault> faults() {
          .status = 255,
          .settings = "gamemode 0\n" + later_records,
          .errors = ""},
+        {.name = "--set of another file with standard error appended to it",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.arguments = {"--set", "lagpeak=300", "other.ini"};
+                 o.prepare = [](const fs::path& dir) {
+                     testing::put(dir / "other.ini", "gamemode 0\n" + later_records);
+                 };
+                 o.errors_into = "other.ini";
+                 o.inspect = [](const fs::path& run_dir) {
+                     EXPECT_EQ(slurp(run_dir / "other.ini"), "gamemode 0\n" + later_records);
+                 };
+             },
+         .typed = "",
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = ""},
 
         // Links, FIFOs, another run.
         {.name = "a link planted by another user",

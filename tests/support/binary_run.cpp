@@ -338,8 +338,9 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
         }
         close(broken_pipe[0]);
     }
-    const std::string errors_path =
-        options.errors_to_settings_file ? (run_dir / "qel.ini").string() : (work / "stderr").string();
+    const std::string errors_path = options.errors_into != nullptr    ? (run_dir / options.errors_into).string()
+                                    : options.errors_to_settings_file ? (run_dir / "qel.ini").string()
+                                                                      : (work / "stderr").string();
 
     auto start = [&](int terminal) {
         if (pipe_ends[1] >= 0) {

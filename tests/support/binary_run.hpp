@@ -42,6 +42,8 @@ struct RunOptions {
     Input input = Input::typed;
     bool errors_closed = false;
     bool errors_to_settings_file = false;
+    // Another file of the run directory that standard error is appended to.
+    const char* errors_into = nullptr;
     // RLIMIT_FSIZE in bytes for the program, when not negative.
     long file_size_limit = -1;
     // RLIMIT_NOFILE for the program, when not negative.
