@@ -56,6 +56,7 @@ int check_answers(ByteSource& input, ByteSink& output, ByteSink& errors) {
     int status = run_program(console, [&records] {
         SettingsDestination destination;
         destination.sink = std::make_unique<RecordsHandedOn>(records);
+        destination.is_settings_file = false;
         return destination;
     });
     console.flush();

@@ -102,7 +102,7 @@ int run_dialogue_and_close(Console& console, const SettingsDestination& destinat
         const bool closed = settings.close(reason);
         console.say("input ended before the dialogue was complete" +
                     (ended.reason.empty() ? "" : " (" + ended.reason + ")") +
-                    (closed ? "; qel.ini holds only the answers given so far" : "") +
+                    (closed && destination.is_settings_file ? "; qel.ini holds only the answers given so far" : "") +
                     (whereabouts.empty() ? "" : "; " + whereabouts));
         return say_how_it_closed(console, closed, reason) ? exit_input_ended : exit_settings_failed;
     } catch (const SettingsWriteFailed& failure) {

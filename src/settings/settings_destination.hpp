@@ -21,6 +21,9 @@ struct SettingsDestination {
     // The file as the messages name it ("qel.ini in /srv/game/qel"); empty
     // for a destination that is no file of the current directory.
     std::string shown_name;
+    // The records go to qel.ini (or stand in for it, in tests); not so for
+    // --check, whose end of input has no file to speak of.
+    bool is_settings_file = true;
 };
 
 // Opens the destination once the banner has been shown: the settings file in

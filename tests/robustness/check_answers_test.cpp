@@ -16,8 +16,8 @@ using testing::run_binary;
 using testing::RunOptions;
 
 const std::string expert = "1 1000 3 60 1 4 1 1 1 0 1 1 0\n";
-const std::string ended =
-    "qelini: input ended before the dialogue was complete; qel.ini holds only the answers given so far\n";
+// --check writes no qel.ini: its end of input claims none.
+const std::string ended = "qelini: input ended before the dialogue was complete\n";
 
 struct Row {
     const char* name;
@@ -96,7 +96,7 @@ TEST(CheckAnswers, InputThatIsNoAnswersEndsItWithStatusOneWhateverCameBefore) {
         const testing::BinaryRun run = run_binary(row.typed);
         EXPECT_EQ(check.status, 1);
         EXPECT_EQ(check.output, run.settings) << "the file a run writes";
-        EXPECT_EQ(check.errors, row.errors);
+        EXPECT_EQ(check.errors, testing::as_check_says(row.errors));
         EXPECT_EQ(check.files, "");
     }
 }

@@ -37,6 +37,15 @@ inline std::string blanks_from(std::size_t byte) {
                         "which no admin types");
 }
 
+// The same line as --check says it: it writes no qel.ini to speak of.
+inline std::string as_check_says(std::string line) {
+    const std::string claim = "; qel.ini holds only the answers given so far";
+    if (const std::size_t at = line.find(claim); at != std::string::npos) {
+        line.erase(at, claim.size());
+    }
+    return line;
+}
+
 inline const std::string passes_rejected =
     stop_message("the own lag-adjustment values were rejected 100 times, which no admin does");
 
