@@ -115,7 +115,8 @@ void note_single_character(DialogueState& state, std::string_view question, char
     tell(state, next,
          "the answer to " + std::string(question) + ", " + quoted(word, '"') + ", is read as " +
              character.substr(1, character.size() - 2) + "; the rest, " + quoted(rest, '"') +
-             ", answers the next question (" + std::string(next_question) + ")");
+             (next_question.empty() ? std::string(", is left over: no question follows")
+                                    : ", answers the next question (" + std::string(next_question) + ")"));
 }
 
 }  // namespace qelini

@@ -61,11 +61,15 @@ void preview_and_accept(DialogueState& state) {
     show(state, "\nAre you satisfied with this?  1 is Yes, 0 is Try Again : ");
     const char answer = read_choice(state);
     const bool accepted = answer == '1';
-    // Another pass begins on a cleared screen.
+    // Another pass begins on a cleared screen; after the last one rejected
+    // none does, and no question follows.
     const NextScreen next = accepted ? NextScreen::follows : NextScreen::cleared;
     note_single_character(state, "the acceptance question", answer,
-                          accepted ? later_keys.front() : custom_pass_keys.front(), next);
-    if (!accepted && answer != '0') {
+                          accepted          ? later_keys.front()
+                          : state.last_pass ? std::string_view()
+                                            : custom_pass_keys.front(),
+                          next);
+    if (!accepted && answer != '0' && !state.last_pass) {
         state.console.say_before_next_read("the answer to the acceptance question, " + quoted({&answer, 1}, '"') +
                                            ", is not 1; another pass follows");
     }

@@ -53,6 +53,7 @@ struct DialogueState {
     double resistance_bonus = 0.0;
     std::int32_t remove_mode = 0;
     int accepted = 0;
+    bool last_pass = false;   // a rejection of this pass ends the dialogue
     bool told_utf16 = false;  // the answers were said to look like UTF-16 text
 
     // The single-precision value nearest to pi, on which the preview's

@@ -67,6 +67,7 @@ void run_dialogue(DialogueState& state) {
     if (!ask_game_mode(state)) {
         state.accepted = 0;
         for (std::size_t rejected = 0; state.accepted == 0;) {
+            state.last_pass = rejected + 1 == most_custom_passes;
             run_custom_pass(state);
             if (state.accepted == 0 && ++rejected == most_custom_passes) {
                 throw passes_all_rejected();

@@ -577,14 +577,17 @@ Prediction predict(std::string_view input, bool console_text, Rest rest) {
         }
         return word;
     };
-    // A single character answers; the rest of its word, if any, answers the next question.
+    // A single character answers; the rest of its word, if any, answers the
+    // next question, or none when none follows.
     auto single = [&](const char* question, char taken, const char* next) {
         const std::string rest = reader.rest();
         if (!rest.empty()) {
             const std::string character = quoted(std::string(1, taken));
             note("qelini: the answer to " + std::string(question) + ", " + quoted(std::string(1, taken) + rest) +
                  ", is read as " + character.substr(1, character.size() - 2) + "; the rest, " + quoted(rest) +
-                 ", answers the next question (" + next + ")\n");
+                 (next == nullptr ? std::string(", is left over: no question follows")
+                                  : ", answers the next question (" + std::string(next) + ")") +
+                 "\n");
         }
     };
     // An answer that writes no record.
@@ -682,11 +685,14 @@ Prediction predict(std::string_view input, bool console_text, Rest rest) {
                 at("acceptance");
                 const char accept = reader.choice();
                 unwritten();
-                single("the acceptance question", accept, accept == '1' ? "lagpeak" : "pingmax");
+                single("the acceptance question", accept,
+                       accept == '1'     ? "lagpeak"
+                       : rejected == 100 ? nullptr
+                                         : "pingmax");
                 if (accept == '1') {
                     break;
                 }
-                if (accept != '0') {
+                if (accept != '0' && rejected < 100) {
                     note("qelini: the answer to the acceptance question, " + quoted(std::string(1, accept)) +
                          ", is not 1; another pass follows\n");
                 }

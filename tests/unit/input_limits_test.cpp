@@ -280,12 +280,24 @@ TEST(InputLimits, TheHundredthRejectedPassEndsTheDialogueBeforeTheNextPass) {
          .status = exit_input_ended,
          .records = repeated(accepted_records, 100),
          .errors = passes_rejected},
+        // No question follows the last rejection: nothing is said to.
         {.name = "the last rejection with a rest",
          .typed = std::string("x") + repeated(rejected_pass, 100) + "7 1000",
          .status = exit_input_ended,
          .records = repeated(accepted_records, 100),
          .errors = std::string("qelini: the answer to the acceptance question, \"07\", is read as 0; the rest, \"7\", "
-                               "answers the next question (pingmax)\n") +
+                               "is left over: no question follows\n") +
+                   passes_rejected},
+        {.name = "the last rejection by another answer than 0",
+         .typed = std::string("x") + repeated(rejected_pass, 99) + " 1000 100 1.25 1.25 ok 2",
+         .status = exit_input_ended,
+         .records = repeated(accepted_records, 100),
+         .errors = passes_rejected},
+        {.name = "a rejection by another answer than 0 before the last",
+         .typed = std::string("x") + repeated(rejected_pass, 98) + " 1000 100 1.25 1.25 ok 2" + rejected_pass,
+         .status = exit_input_ended,
+         .records = repeated(accepted_records, 100),
+         .errors = "qelini: the answer to the acceptance question, \"2\", is not 1; another pass follows\n" +
                    passes_rejected},
     });
     const RunResult run = run_in_blocks(std::string("x") + repeated(rejected_pass, 100) + accepted_pass, 4096);
