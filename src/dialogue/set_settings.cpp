@@ -245,7 +245,11 @@ int run_set_mode(const CommandLine& line, Console& console) {
         console.say(stop.message);
         return stop.status;
     }
-    return show_output(console, change_lines(changed), "changed settings") ? exit_complete : exit_output_not_written;
+    // FILE holds the new settings by now: only the lines that show the change
+    // may fail.
+    return show_output(console, change_lines(changed), "lines of the change (" + in_directory + " is changed)")
+               ? exit_complete
+               : exit_output_not_written;
 }
 
 }  // namespace qelini

@@ -296,6 +296,23 @@ TEST(SetFile, AWriteThatFailsNamesTheOldCopy) {
     EXPECT_EQ(old, before);
 }
 
+// The file is changed before the lines that show the change are written:
+// their failure says that it is.
+TEST(SetFile, ChangeLinesThatCannotBeWrittenSayTheFileIsChanged) {
+    RunOptions options;
+    options.arguments = {"--set", "lagpeak=300"};
+    options.output = RunOptions::Output::device_full;
+    options.prepare = [](const fs::path& dir) { put(dir / "qel.ini", "gamemode 1\n" + testing::later_records); };
+    std::string after;
+    options.inspect = [&](const fs::path& dir) { after = slurp(dir / "qel.ini"); };
+    const BinaryRun run = run_binary("", options);
+    EXPECT_EQ(run.status, 3);
+    EXPECT_EQ(run.errors, kept_note +
+                              "qelini: cannot write the lines of the change (qel.ini in {dir} is changed): No space "
+                              "left on device\n");
+    EXPECT_NE(after.find("\nlagpeak 300\n"), std::string::npos) << after;
+}
+
 // What a set wrote reads back as a run's file: --show finds it of a run's
 // shape with the new value, and its answers make it again.
 TEST(SetFile, ShowAndAnswersAgreeWithWhatASetWroteOverGeneratedFiles) {
