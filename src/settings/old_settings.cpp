@@ -301,6 +301,19 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::
     if (!opened.facts.regular) {
         return kept;
     }
+    // Through a link the file may be one of its copies' very names, even one
+    // the run has just created there: a later copy would take its name, or
+    // the answers would be taken for the last complete settings.
+    if (opened.through_link) {
+        for (const std::string& copy : {old_settings_name(opened.name), partial_settings_name(opened.name)}) {
+            os::FileFacts at_copy{};
+            if (os::facts_at(opened.directory, copy, at_copy) == 0 && os::same_file(at_copy, opened.facts)) {
+                finding.target = copy;
+                kept.refusal = say(Found::is_its_copy);
+                return kept;
+            }
+        }
+    }
     clear_stale_copies(opened, directory, say_now, kept);
     if (opened.created || opened.facts.size == 0) {
         finding.old_copy_complete = old_copy_complete(opened);

@@ -652,6 +652,22 @@ std::vector<Fault> faults() {
                    "it is qel.ini.old itself (a symbolic link leads there), where its copy would go, so it is left as "
                    "it was; make qel.ini a file of its own to go on\n"},
 
+        // The same when the copy's name is free: the file the run would
+        // create there is created and removed again.
+        {.name = "qel.ini a link to a qel.ini.partial that is not there",
+         .arrange =
+             [](RunOptions& o, Outside&) {
+                 o.prepare = [](const fs::path& run_dir) {
+                     fs::create_symlink("qel.ini.partial", run_dir / "qel.ini");
+                 };
+             },
+         .typed = preset_answers,
+         .status = 255,
+         .settings = std::nullopt,
+         .errors = refused +
+                   "it is qel.ini.partial itself (a symbolic link leads there), where its copy would go, so it is "
+                   "left as it was; make qel.ini a file of its own to go on\n",
+         .check = [](const testing::BinaryRun& run, Outside&) { EXPECT_EQ(run.files, "qel.ini\n"); }},
         // Root's own link to a file of its own, with an earlier copy beside:
         // the copy replaces that copy, as for a plain file.
         {.name = "qel.ini a link to a file of its own, an earlier qel.ini.old beside",
