@@ -109,6 +109,7 @@ std::string refusal_text(Kind kind, const os::FileProblem& problem, const std::s
         case Kind::removed:
         case Kind::link_gone:
         case Kind::leads_nowhere:
+        case Kind::named_again:
         case Kind::leads_refused:
         case Kind::unchecked_name:
         case Kind::unchecked_link: break;
@@ -130,6 +131,10 @@ std::string problem_text(const os::FileProblem& problem, const std::string& file
     switch (problem.kind) {
         case Kind::deleted: return "it was deleted while the answers were written to it; they are lost";
         case Kind::replaced: return name + " now leads to another file than the one the answers were written to";
+        case Kind::named_again:
+            return name + " got another name while the answers were written to it (it has " +
+                   std::to_string(problem.count) +
+                   " names now), and would not be written now: the answers are under each of its names";
         case Kind::replaced_refused:
             return name + " was replaced while the answers were written to it, and would not be written now: " +
                    refusal_text(problem.cause, problem, name);

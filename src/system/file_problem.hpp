@@ -68,6 +68,7 @@ struct FileProblem {
         removed,           // the name is gone, and the file has no name left
         link_gone,         // the name, a link followed, is gone; the file still has a name
         leads_nowhere,     // the name, a link, leads to no file now; the file still has a name
+        named_again,       // `count`: the file got more names meanwhile, as many as it has now
         leads_refused,     // the name, a link followed, now leads where the opening refuses
                            // to go: `cause`, with the fields that kind names
         unchecked_name,    // `error`: the directory could not be searched for the name

@@ -33,6 +33,17 @@ FileProblem gone(const struct stat& file) { return problem(file.st_nlink == 0 ? 
 
 FileProblem elsewhere(const struct stat& file) { return problem(file.st_nlink == 0 ? Kind::deleted : Kind::replaced); }
 
+// The name leads to the file: by the opening's rules too, which refuse a file
+// of more than one name (it had one at the opening).
+FileProblem still_there(const struct stat& file) {
+    if (file.st_nlink <= 1) {
+        return {};
+    }
+    FileProblem found = problem(Kind::named_again);
+    found.count = static_cast<unsigned long long>(file.st_nlink);
+    return found;
+}
+
 // A directory on the way, or the last name, is not there (or not a
 // directory): the name leads to no file. Through a link that is all that
 // can be said of where the file went.
@@ -74,7 +85,7 @@ FileProblem check_by_walk(const struct stat& file, const SettingsName& held) {
         }
         return nowhere(file, through_link);
     }
-    return same_file(named, file) ? FileProblem{} : elsewhere(file);
+    return same_file(named, file) ? still_there(file) : elsewhere(file);
 }
 
 }  // namespace
@@ -102,7 +113,7 @@ FileProblem check_still_named(int descriptor, const SettingsName& held, unsigned
         return held.through_link && file.st_nlink > 0 ? problem(Kind::link_gone) : gone(file);
     }
     if (same_file(named, file)) {
-        return {};
+        return still_there(file);
     }
     return S_ISLNK(named.st_mode) ? check_by_walk(file, held) : elsewhere(file);
 }

@@ -1563,6 +1563,15 @@ TEST(LostFile, TheCloseSaysWhatBecameOfTheName) {
                    "are in the file it led to before\n",
          .settings = std::nullopt,
          .moved = preset_records},
+        {.name = "given a second name",
+         .during = [](const fs::path& directory,
+                      pid_t) { fs::create_hard_link(directory / "qel.ini", directory / "moved"); },
+         .status = 255,
+         .errors = "qelini: qel.ini in {dir} was written and closed, but qel.ini got another name while the answers "
+                   "were written to it (it has 2 names now), and would not be written now: the answers are under "
+                   "each of its names\n",
+         .settings = preset_records,
+         .moved = preset_records},
         {.name = "appended to by a writer that ignores the lock",
          .during = [](const fs::path& directory,
                       pid_t) { std::ofstream(directory / "qel.ini", std::ios::app) << std::string(400, 'x') << "\n"; },
