@@ -72,12 +72,14 @@ TEST(HugeInputs, EndlessInputThatIsNoAnswersStopsTheDialogue) {
     const std::string nul(1, '\0');
     const std::string rejected_pass = " 1000 100 1.25 1.25 ok 0";
     const std::string yes_records = "pingmax y\npingmin y\nlaghelp_str -1.00\nlaghelp_rst -1.00\n";
-    const std::string yes_notes =
+    const std::string last_yes_notes =
         "qelini: the answer to pingmax, \"y\", is written as typed; the question asks for a number\n"
         "qelini: the answer to pingmin, \"y\", is written as typed; the question asks for a number\n"
         "qelini: the answer to laghelp_str, \"y\", is read as 0; -1.00 is written\n"
-        "qelini: the answer to laghelp_rst, \"y\", is read as 0; -1.00 is written\n"
-        "qelini: the answer to the acceptance question, \"y\", is not 1; another pass follows\n";
+        "qelini: the answer to laghelp_rst, \"y\", is read as 0; -1.00 is written\n";
+    // No pass follows the 100th: its answer is not said to begin one.
+    const std::string yes_notes =
+        last_yes_notes + "qelini: the answer to the acceptance question, \"y\", is not 1; another pass follows\n";
     struct Row {
         const char* name;
         Generated input;
@@ -91,7 +93,7 @@ TEST(HugeInputs, EndlessInputThatIsNoAnswersStopsTheDialogue) {
         {"the same line over and over, as from yes",
          {"", "y\n", hundred_megabytes / 2, ""},
          repeated(yes_records, 100),
-         repeated(yes_notes, 100) + passes_rejected},
+         repeated(yes_notes, 99) + last_yes_notes + passes_rejected},
         {"empty lines over and over, as from yes ''", {"", "\n", hundred_megabytes, ""}, "", blanks_from(1)},
         {"a hundred megabytes of whitespace after an answer",
          {"1", " \t\r\n\v\f", hundred_megabytes / 6, later_answers},
