@@ -332,7 +332,7 @@ KeptSettings keep_old_settings(const os::OpenedSettingsFile& opened, const std::
     if (!read.read) {
         finding.error = read.problem.error;
         kept.refusal = say(read.problem.kind == os::FileProblem::Kind::too_large ? Found::grew_while_read
-                           : read.problem.error == ESTALE                        ? Found::name_changed
+                           : read.problem.error == os::name_led_elsewhere        ? Found::name_changed
                                                                                  : Found::unreadable);
         return kept;
     }

@@ -227,7 +227,7 @@ std::string old_settings_text(const OldSettingsFinding& finding) {
             return "what it holds cannot be read to be kept (" + failure_text(finding.error) +
                    "), so it is not emptied; " + ways_on(name);
         case Found::name_changed:
-            return name + " led to another file once the run had opened it, so nothing was emptied; run again";
+            return name + " no longer led to the file the run had opened, so nothing was emptied; run again";
         case Found::grew_while_read:
             return "it grew past " + std::to_string(settings_size_limit) +
                    " bytes while it was being kept, more than any settings file, so it is not emptied; " +

@@ -170,6 +170,14 @@ int empty(const os::OpenedSettingsFile& opened, const std::string& whereabouts) 
 
 }  // namespace
 
+std::string unchanged_stop_line() {
+    return "qelini: " +
+           old_settings_text({.kind = OldSettingsFinding::Kind::unchanged,
+                              .name = SettingsFile::file_name,
+                              .directory = current_directory_shown()}) +
+           "\n";
+}
+
 SettingsDestination create_settings_file(const OpeningNotice& notice) {
     const std::string name = SettingsFile::file_name;
     const std::string directory = current_directory_shown();

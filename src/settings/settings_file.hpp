@@ -69,6 +69,9 @@ using OpeningNotice = std::function<void(const std::string& message)>;
 // file `name` (as shown), at most `seconds` long (-1: unknown).
 std::string lease_wait_text(const std::string& name, long seconds);
 
+// What a stop says before the opening has changed anything.
+std::string unchanged_stop_line();
+
 // Creates qel.ini in the current directory, or empties it once its bytes are
 // kept, by the rules of the file's opening.
 SettingsDestination create_settings_file(const OpeningNotice& notice = nullptr);

@@ -46,6 +46,8 @@ int create_new_file(const Directory& directory, const std::string& name, UniqueD
 // followed.
 int open_for_reading(const Directory& directory, const std::string& name, const FileFacts& expected,
                      UniqueDescriptor& reader);
+// The error it gives then (ESTALE where the system has one).
+extern const int name_led_elsewhere;
 
 // A file without a name in the directory, for writing, readable and
 // writable by the running user only, that link_unnamed_file() names once it

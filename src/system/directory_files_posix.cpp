@@ -56,6 +56,8 @@ int create_new_file(const Directory& directory, const std::string& name, UniqueD
     return failed(static_cast<bool>(file));
 }
 
+const int name_led_elsewhere = ESTALE;
+
 int open_for_reading(const Directory& directory, const std::string& name, const FileFacts& expected,
                      UniqueDescriptor& reader) {
     reader = open_at(directory.descriptor.get(), name.c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY | O_NONBLOCK);
@@ -69,7 +71,7 @@ int open_for_reading(const Directory& directory, const std::string& name, const 
     }
     if (!same_file(found, expected)) {
         reader.reset(-1);
-        return ESTALE;
+        return name_led_elsewhere;
     }
     return 0;
 }

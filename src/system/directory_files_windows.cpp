@@ -9,11 +9,12 @@
 #include "system/directory_files.hpp"
 
 namespace qelini::os {
-namespace {
 
 // The C runtime has no ESTALE: a name that leads elsewhere is "no such file"
 // for the one that was looked at.
-constexpr int name_leads_elsewhere = ENOENT;
+const int name_led_elsewhere = ENOENT;
+
+namespace {
 
 // Names are used as they stand, relative to the current directory.
 int facts_from_handle(HANDLE handle, FileFacts& facts) {
@@ -77,7 +78,7 @@ int open_for_reading(const Directory&, const std::string& name, const FileFacts&
     FileFacts found{};
     if (facts_of(reader.get(), found) != 0 || !same_file(found, expected)) {
         reader.reset(-1);
-        return name_leads_elsewhere;
+        return name_led_elsewhere;
     }
     return 0;
 }

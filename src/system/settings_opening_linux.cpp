@@ -481,7 +481,7 @@ int open_opened_for_reading(const OpenedSettingsFile& opened, UniqueDescriptor& 
     }
     if (!same_file(found, opened.facts)) {
         reader.reset(-1);
-        return ESTALE;
+        return name_led_elsewhere;
     }
     return 0;
 }

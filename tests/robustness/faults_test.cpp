@@ -16,6 +16,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -26,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include "binary_run.hpp"
 #include "file_bytes.hpp"
@@ -1404,6 +1406,19 @@ TEST(StoppedFromOutside, CtrlCSaysWhereTheSettingsAre) {
         EXPECT_EQ(run.files, row.files);
         EXPECT_EQ(run.settings, "") << "the handler writes no record and flushes nothing";
     }
+}
+
+// A stop while the banner waits on a terminal held by Ctrl-S comes before
+// the opening: it says so, and nothing was changed.
+TEST(StoppedFromOutside, AStopBeforeTheOpeningSaysNothingWasChanged) {
+    InteractiveRun program(write_old_settings, false, true);
+    // The banner's write waits: the pipe is full and nobody reads it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto run = program.stop_with(SIGTERM);
+    EXPECT_EQ(run.status, 128 + SIGTERM);
+    EXPECT_EQ(run.errors, "qelini: stopped before qel.ini in {dir} was changed; it is as it was\n");
+    EXPECT_EQ(run.files, "qel.ini\n");
+    EXPECT_EQ(run.settings, "gamemode 0\n" + later_records);
 }
 
 // Whatever ends a run, it leaves no core file (root's, in the game's

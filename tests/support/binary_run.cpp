@@ -426,7 +426,8 @@ BinaryRun run_binary(const std::string& typed, const RunOptions& options) {
     return collect(work, wait_status, usage);
 }
 
-InteractiveRun::InteractiveRun(const std::function<void(const fs::path&)>& prepare, bool cores_allowed)
+InteractiveRun::InteractiveRun(const std::function<void(const fs::path&)>& prepare, bool cores_allowed,
+                               bool output_held)
     : work_(fresh_work_directory()) {
     std::signal(SIGPIPE, SIG_IGN);
     if (prepare) {
@@ -438,6 +439,18 @@ InteractiveRun::InteractiveRun(const std::function<void(const fs::path&)>& prepa
     }
     const std::string output_path = (*work_ / "stdout").string();
     const std::string errors_path = (*work_ / "stderr").string();
+    int held[2] = {-1, -1};
+    if (output_held) {
+        if (pipe(held) != 0) {
+            throw std::runtime_error("pipe failed");
+        }
+        fcntl(held[1], F_SETFL, O_NONBLOCK);
+        const std::string block(4096, 'x');
+        while (write(held[1], block.data(), block.size()) > 0) {
+        }
+        fcntl(held[1], F_SETFL, 0);
+        held_output_ = held[0];
+    }
     child_ = fork();
     if (child_ == 0) {
         close(pipe_ends[1]);
@@ -453,17 +466,23 @@ InteractiveRun::InteractiveRun(const std::function<void(const fs::path&)>& prepa
         }
         setrlimit(RLIMIT_CORE, &core);
         place(open(errors_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 2);
-        place(open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
+        place(output_held ? held[1] : open(output_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600), 1);
         place(pipe_ends[0], 0);
         exec_in(*work_ / "run", program_command(), {});
     }
     close(pipe_ends[0]);
+    if (output_held) {
+        close(held[1]);
+    }
     input_ = pipe_ends[1];
 }
 
 fs::path InteractiveRun::directory() const { return *work_ / "run"; }
 
 InteractiveRun::~InteractiveRun() {
+    if (held_output_ >= 0) {
+        close(held_output_);
+    }
     if (input_ >= 0) {
         close(input_);
     }

@@ -125,8 +125,11 @@ class InteractiveRun {
 public:
     // `cores_allowed`: the run starts with the core file limit as high as
     // it may go, not none (what the program makes of its own limit).
+    // `output_held`: standard output is a pipe already full that nobody
+    // reads, so the program's first write to it waits (a terminal held by
+    // Ctrl-S).
     explicit InteractiveRun(const std::function<void(const std::filesystem::path&)>& prepare = {},
-                            bool cores_allowed = false);
+                            bool cores_allowed = false, bool output_held = false);
     // The directory the program runs in.
     std::filesystem::path directory() const;
     // The running program's process.
@@ -151,6 +154,7 @@ private:
     std::unique_ptr<TemporaryDirectory> work_;
     int input_ = -1;
     int child_ = -1;
+    int held_output_ = -1;  // the read end of a held standard output
 };
 
 // A run on a real pseudo-terminal, as the controlling terminal of its own

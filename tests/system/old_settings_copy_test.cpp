@@ -440,7 +440,7 @@ TEST_F(OldSettingsCopy, AFileSwappedInBeforeTheReadIsNotKept) {
                                  ? std::vector<Fault>{{.call = Call::open_for_reading, .nth = 1, .error = ENOENT}}
                                  : std::vector<Fault>{});
         const KeptSettings kept = keep_old_settings(opened, "DIR");
-        EXPECT_EQ(kept.refusal, without_proc ? "qel.ini led to another file once the run had opened it, so nothing "
+        EXPECT_EQ(kept.refusal, without_proc ? "qel.ini no longer led to the file the run had opened, so nothing "
                                                "was emptied; run again"
                                              : "");
         EXPECT_EQ(slurp("qel.ini.old"), without_proc ? older : held);
