@@ -8,6 +8,7 @@
 #include "dialogue/set_settings.hpp"
 #include "dialogue/settings_modes.hpp"
 #include "settings/quoted.hpp"
+#include "system/settings_reading.hpp"
 
 #if !defined(QELINI_VERSION) || !defined(QELINI_COPYRIGHT) || !defined(QELINI_LICENSE)
 #error "QELINI_VERSION comes from project(VERSION) in CMakeLists.txt, QELINI_COPYRIGHT and QELINI_LICENSE from LICENSE"
@@ -211,7 +212,7 @@ CommandLine read_command_line(std::span<const char* const> arguments) {
             return refused("unknown argument", argument);
         } else if (files == most_files) {
             return refused("unexpected argument", argument);
-        } else if (files == 1 && argument == "-" && std::string_view(line.file) == "-") {
+        } else if (files == 1 && os::names_standard_input(argument.data()) && os::names_standard_input(line.file)) {
             return refused("unexpected argument", argument, "standard input can be only one of the two files");
         } else {
             (files == 0 ? line.file : line.second_file) = argument.data();

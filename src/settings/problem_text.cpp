@@ -70,6 +70,10 @@ std::string refusal_text(Kind kind, const os::FileProblem& problem, const std::s
         case Kind::link_unreadable:
             return "cannot read the symbolic link " + shown_name(problem.path) + ": " + failure_text(problem.error);
         case Kind::link_empty: return "the symbolic link " + shown_name(problem.path) + " is empty";
+        case Kind::open_file_link:
+            return (problem.path.empty() ? "it is" : "it leads through " + shown_name(problem.path) + ",") +
+                   " a link of /proc to a file that a process has open; its text is no path to that file, so it is "
+                   "not followed";
         case Kind::fifo_nobody_reads: return "it is a FIFO that nobody reads";
         case Kind::fifo_of_another_user:
             return "it is a FIFO that belongs to another user (" + uid_text(problem.owner) + ")";
@@ -92,6 +96,8 @@ std::string refusal_text(Kind kind, const os::FileProblem& problem, const std::s
         case Kind::kept_changing: return "it kept changing while it was being opened";
         case Kind::read_fifo: return "it is a FIFO; only a regular file is read";
         case Kind::read_device: return "it is a device; only a regular file is read";
+        case Kind::read_input_device:
+            return "it is a device, neither a terminal nor /dev/null; only those, a pipe or a regular file are read";
         case Kind::read_socket: return "it is a socket; only a regular file is read";
         case Kind::read_not_regular: return "it is not a regular file";
         case Kind::read_pseudo_file_system:

@@ -35,6 +35,7 @@ struct FileProblem {
         too_many_links,                // `count`: the limit
         link_unreadable,               // `path`, `error`
         link_empty,                    // `path`
+        open_file_link,                // `path` (empty: the name itself): /proc's link to a file a process has open
         fifo_nobody_reads,
         fifo_of_another_user,  // `owner`
         file_of_a_third_user,  // `count`: the file's owner; `risk`, `owner`: its directory's, which another can change
@@ -51,7 +52,8 @@ struct FileProblem {
         hung_up_in_wait,  // the terminal hung up while the opening waited for a lease
         // Found when a file is read back.
         read_fifo,
-        read_device,  // a character or block device
+        read_device,        // a character or block device
+        read_input_device,  // standard input is a device, neither a terminal nor /dev/null
         read_socket,
         read_not_regular,
         read_pseudo_file_system,  // proc, sysfs, tracefs, debugfs: `path` names which

@@ -6,6 +6,8 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -25,6 +27,17 @@ std::string joined(const std::string& directory, const std::string& name) {
         return name;
     }
     return directory.back() == '/' ? directory + name : directory + "/" + name;
+}
+
+// Whether the walk stands in a table of a process's open files on /proc
+// (its fd directory, or a thread's), whose links are no paths: each leads
+// to the open file itself, and its text is only a description of it (a
+// deleted file's old path with " (deleted)" after it, "pipe:[N]"), which may
+// be the name of another file.
+bool in_open_files_table(int directory, const std::string& entered) {
+    struct statfs status {};
+    return entered == "fd" && calls().fstatfs(directory, &status) == 0 &&
+           static_cast<unsigned long>(status.f_type) == PROC_SUPER_MAGIC;
 }
 
 }  // namespace
@@ -73,6 +86,7 @@ FileProblem PathWalk::start_at(int from, const std::string& path) {
         return problem(Kind::call_failed, errno);
     }
     shown_.clear();
+    entered_.clear();
     pending_.clear();
     last_name_.clear();
     links_ = 0;
@@ -89,6 +103,7 @@ FileProblem PathWalk::go_through(const std::string& path) {
             return problem(Kind::call_failed, errno);
         }
         shown_.assign(1, '/');
+        entered_.clear();
     }
     // The path's names, last first, in front of those still to go.
     std::vector<std::string> names;
@@ -108,6 +123,17 @@ FileProblem PathWalk::follow_link(const UniqueDescriptor& link, const struct sta
     const bool itself = links_ == 0 && pending_.empty();
     if (FileProblem refused = link_trust(link_status, directory_status_, shown, shown_, itself)) {
         return refused;
+    }
+    // Such a link is never followed by its text: that would reach whatever
+    // file has that name now, not the open one. It is refused rather than
+    // gone through: a descriptor the program was given is read through the
+    // descriptor by its reader before any walk, and a file that another
+    // process holds open, or one reached by some other way, is none it was
+    // handed to read.
+    if (in_open_files_table(directory_.get(), entered_)) {
+        FileProblem found = problem(Kind::open_file_link);
+        found.path = itself ? "" : shown;
+        return found;
     }
     if (++links_ > link_limit) {
         FileProblem found = problem(Kind::too_many_links);
@@ -147,6 +173,7 @@ FileProblem PathWalk::step_into(const std::string& name) {
     directory_ = std::move(next);
     directory_status_ = status;
     shown_ = joined(shown_, name);
+    entered_ = name;
     return {};
 }
 

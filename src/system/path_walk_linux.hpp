@@ -69,6 +69,7 @@ private:
     UniqueDescriptor directory_;
     struct stat directory_status_ {};
     std::string shown_;
+    std::string entered_;               // the name the directory was entered by; empty for / and the start
     std::vector<std::string> pending_;  // in reverse: back() is the next name
     std::string last_name_;
     int links_ = 0;

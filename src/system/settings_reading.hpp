@@ -16,7 +16,10 @@ struct ReadOutcome {
     FileProblem problem;  // when not read
 };
 
-// Reads the whole file `name` for reading only, or standard input for "-".
+// Reads the whole file `name` for reading only, or standard input for "-"
+// (a device refused unread, but for a terminal and /dev/null). A descriptor
+// the program was started with, named as the shell names one (/dev/stdin,
+// /dev/fd/N, /proc/self/fd/N), is read through the descriptor.
 // The name is walked by the link-trust rule of the opening, so no link that
 // another account could have planted is followed; a device, a socket or a
 // directory is refused without reading it, as is a file of more than
@@ -35,6 +38,11 @@ using WriterWaitNotice = std::function<void()>;
 ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseWaitNotice& lease_wait = nullptr,
                                ReadKinds kinds = ReadKinds::files_and_streams,
                                const WriterWaitNotice& writer_wait = nullptr);
+
+// Whether a reading of `name` reads standard input, whatever it is: "-",
+// and on Linux each name of descriptor 0 (/dev/stdin, /dev/fd/0,
+// /proc/self/fd/0 and the like), read through the descriptor.
+bool names_standard_input(const char* name);
 
 // Reads `descriptor` to its end, refusing it once more than `limit` bytes
 // have come; the same on every platform.

@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
+#include <sys/sysmacros.h>
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <string>
@@ -15,6 +17,7 @@
 #include "system/settings_reading.hpp"
 #include "system/standard_streams.hpp"
 #include "system/system_calls.hpp"
+#include "system/terminal.hpp"
 
 namespace qelini::os {
 namespace {
@@ -209,58 +212,114 @@ int descriptor_number(std::string_view text) {
     return read.ec == std::errc() && read.ptr == end ? number : -1;
 }
 
-// The descriptor a name of the shell's for one names (/dev/stdin,
-// /dev/fd/N, /proc/self/fd/N), when it is a pipe or a socket (the link such
-// a name is leads to no path, so the descriptor itself is read, as a
-// stream) or a standard one that was closed. -1 for any other name or kind
-// of file.
-int named_stream(std::string_view name) {
-    int descriptor = -1;
-    if (name == "/dev/stdin") {
-        descriptor = standard_input;
-    } else {
-        for (const std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/")}) {
-            if (name.substr(0, prefix.size()) == prefix) {
-                descriptor = descriptor_number(name.substr(prefix.size()));
-            }
+// The descriptor that a name of the program's own descriptors names:
+// /dev/stdin, /dev/stdout, /dev/stderr, /dev/fd/N, and N in the table of
+// open files of /proc/self, /proc/thread-self or this process's number.
+// -1 for any other name.
+int descriptor_named(std::string_view name) {
+    constexpr std::array<std::string_view, 3> standard = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+    for (std::size_t descriptor = 0; descriptor < standard.size(); ++descriptor) {
+        if (name == standard[descriptor]) {
+            return static_cast<int>(descriptor);
         }
     }
-    // One that was closed at the start is named as it was, not as the
-    // /dev/null that stands in for it.
-    if (closed_at_start(descriptor)) {
-        return descriptor;
+    const std::string own = "/proc/" + std::to_string(calls().getpid()) + "/fd/";
+    for (const std::string_view prefix : {std::string_view("/dev/fd/"), std::string_view("/proc/self/fd/"),
+                                          std::string_view("/proc/thread-self/fd/"), std::string_view(own)}) {
+        if (name.substr(0, prefix.size()) == prefix) {
+            return descriptor_number(name.substr(prefix.size()));
+        }
     }
-    struct stat status {};
-    if (descriptor < 0 || calls().fstat(descriptor, &status) != 0 ||
-        !(S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
-        return -1;
-    }
-    return descriptor;
+    return -1;
 }
 
-// A stream given as the program's descriptor: read as it comes, unless it
-// was closed at the start (what stands in for it then is not it).
-ReadOutcome read_stream(int descriptor, std::size_t limit) {
-    ReadOutcome outcome;
+// Whether `descriptor` is one the program was started with: open, and not
+// one of its own, which it opens close-on-exec (a descriptor marked so
+// would not have come through the start). A standard one that was closed
+// at the start is named as it was, not as the /dev/null that stands in.
+FileProblem given_at_start(int descriptor) {
     if (closed_at_start(descriptor)) {
-        outcome.problem = problem(Kind::call_failed, EBADF);
-        return outcome;
+        return problem(Kind::call_failed, EBADF);
     }
-    outcome.problem = check_file_system(descriptor);
-    return outcome.problem ? outcome : read_descriptor_text(descriptor, limit);
+    // F_GETFD fails only on a descriptor that is not open.
+    const int flags = calls().fcntl(descriptor, F_GETFD, 0);
+    if (flags < 0 || (flags & FD_CLOEXEC) != 0) {
+        return problem(Kind::call_failed, EBADF);
+    }
+    return {};
+}
+
+// A file the program was given on a descriptor, named by it. The link /proc
+// has for the descriptor leads to the open file, but its text is no path to
+// it (a pipe's, a socket's, a deleted file's old name), so the file is read
+// through the descriptor itself: a pipe, a socket or a FIFO as it comes, a
+// regular file from its start, whatever offset the descriptor stands at;
+// what a named file would be refused as is refused, before any read.
+ReadOutcome read_given_descriptor(int descriptor, std::size_t limit) {
+    ReadOutcome outcome;
+    struct stat status {};
+    if (FileProblem found = given_at_start(descriptor)) {
+        outcome.problem = found;
+    } else if (calls().fstat(descriptor, &status) != 0) {
+        outcome.problem = problem(Kind::call_failed, errno);
+    } else if (FileProblem kernel = check_file_system(descriptor)) {
+        outcome.problem = kernel;
+    } else if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+        return read_descriptor_text(descriptor, limit);
+    } else if (const Kind refused = kind_refused(status, ReadKinds::files_and_streams); refused != Kind::none) {
+        outcome.problem = problem(refused);
+    } else if (static_cast<unsigned long long>(status.st_size) > limit) {
+        outcome.problem = problem(Kind::too_large);
+        outcome.problem.count = limit;
+    } else {
+        return read_file_text(descriptor, limit, static_cast<unsigned long long>(status.st_size));
+    }
+    return outcome;
+}
+
+// Linux numbers its null device 1, 3 wherever the node stands.
+bool is_null_device(const struct stat& status) {
+    return S_ISCHR(status.st_mode) && major(status.st_rdev) == 1 && minor(status.st_rdev) == 3;
+}
+
+// Standard input, read as it comes from where it stands, unless it was
+// closed at the start (what stands in for it then is not it). A device is
+// refused before any read, as a named one is (some never end, /dev/kmsg
+// waits for ever), but for a terminal, where a file is typed, and
+// /dev/null, which reads as empty.
+ReadOutcome read_standard_input(std::size_t limit) {
+    ReadOutcome outcome;
+    struct stat status {};
+    if (closed_at_start(standard_input)) {
+        outcome.problem = problem(Kind::call_failed, EBADF);
+    } else if (calls().fstat(standard_input, &status) != 0) {
+        outcome.problem = problem(Kind::call_failed, errno);
+    } else if (FileProblem kernel = check_file_system(standard_input)) {
+        outcome.problem = kernel;
+    } else if ((S_ISCHR(status.st_mode) && !is_terminal(standard_input) && !is_null_device(status)) ||
+               S_ISBLK(status.st_mode)) {
+        outcome.problem = problem(Kind::read_input_device);
+    } else {
+        return read_descriptor_text(standard_input, limit);
+    }
+    return outcome;
 }
 
 }  // namespace
+
+bool names_standard_input(const char* name) {
+    return std::string_view(name) == "-" || descriptor_named(name) == standard_input;
+}
 
 ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseWaitNotice& lease_wait, ReadKinds kinds,
                                const WriterWaitNotice& writer_wait) {
     ReadOutcome outcome;
     if (kinds == ReadKinds::files_and_streams) {
         if (std::string_view(name) == "-") {
-            return read_stream(standard_input, limit);
+            return read_standard_input(limit);
         }
-        if (const int descriptor = named_stream(name); descriptor >= 0) {
-            return read_stream(descriptor, limit);
+        if (const int descriptor = descriptor_named(name); descriptor >= 0) {
+            return read_given_descriptor(descriptor, limit);
         }
     }
     PathWalk walk;

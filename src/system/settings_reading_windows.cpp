@@ -11,6 +11,8 @@
 
 namespace qelini::os {
 
+bool names_standard_input(const char* name) { return std::string_view(name) == "-"; }
+
 ReadOutcome read_settings_text(const char* name, std::size_t limit, const LeaseWaitNotice&, ReadKinds,
                                const WriterWaitNotice&) {
     if (std::string_view(name) == "-") {

@@ -1,17 +1,20 @@
 // The two modes that read a settings file back, through the real binary: the
 // round trip on every golden case's qel.ini, standard input that is too
 // large or never ends in a line break, and a file read with one descriptor to
-// spare.
+// spare; standard input and descriptors given as a shell gives them.
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "binary_run.hpp"
 #include "file_bytes.hpp"
+#include "temporary_directory.hpp"
 
 namespace qelini {
 namespace {
@@ -147,6 +150,75 @@ TEST(SettingsReading, OneDescriptorToSpareIsTheDirectorysAndTheFileCannotBeOpene
         EXPECT_EQ(run.output, "");
         EXPECT_EQ(run.errors,
                   "qelini: cannot read qel.ini: the program may not open another file (Too many open files)\n");
+    }
+}
+
+// What a bash script printed, and its status; the program is "$qelini" there.
+struct ShellRun {
+    int status = -1;
+    std::string output;
+    std::string errors;
+};
+
+ShellRun run_in_shell(const std::string& script) {
+    const testing::TemporaryDirectory work("qelini-shell");
+    testing::put(work.path() / "script", "qelini='" + testing::program_command().back() + "'\n" + script);
+    const std::string command = "cd '" + work.path().string() + "' && bash script > out 2> err";
+    ShellRun run;
+    run.status = WEXITSTATUS(std::system(command.c_str()));
+    run.output = slurp(work.path() / "out");
+    run.errors = slurp(work.path() / "err");
+    return run;
+}
+
+// Standard input that is a device is refused before anything is read from
+// it, as the names of devices are (timeout ends a run that reads /dev/kmsg,
+// which never ends); a terminal or /dev/null is read. A file given on a
+// descriptor is the open file itself, even once its name was removed and
+// another file has the name /proc shows for it; a process's table of open
+// files is never walked by the text of its links; a descriptor the program
+// was not given is said to be none.
+TEST(SettingsReading, StandardInputAndDescriptorsAsAShellGivesThem) {
+    const std::string device =
+        "qelini: cannot read standard input: it is a device, neither a terminal nor /dev/null; only those, a pipe or "
+        "a regular file are read\n";
+    const std::string settings = "printf '1 1000 3 60 1 4 1 1 1 0 1 1 0\\n' | \"$qelini\" --check > d\n";
+    const std::string deleted = settings + "printf 'gamemode 0\\n' > 'd (deleted)'\nexec 5<d\nrm d\n";
+    const struct {
+        const char* name;
+        std::string script;
+        int status;
+        std::string output_begins;
+        std::string errors;
+    } rows[] = {
+        {"--show - of /dev/kmsg", "timeout 10 \"$qelini\" --show - < /dev/kmsg", 255, "", device},
+        {"--answers - of /dev/zero", "timeout 10 \"$qelini\" --answers - < /dev/zero", 255, "", device},
+        {"--diff - of /dev/urandom", settings + "timeout 10 \"$qelini\" --diff - d < /dev/urandom", 255, "", device},
+        {"--show - of /dev/null", "\"$qelini\" --show - < /dev/null", 1, "standard input: 0 lines\n", ""},
+        {"--show /dev/stdin of /dev/null", "\"$qelini\" --show /dev/stdin < /dev/null", 255, "",
+         "qelini: cannot read /dev/stdin: it is a device; only a regular file is read\n"},
+        {"--show of a removed file on descriptor 5", deleted + "\"$qelini\" --show /dev/fd/5", 0,
+         "/dev/fd/5: 13 lines\nline 1: gamemode 1: ", ""},
+        {"--diff of a removed file on descriptor 5", deleted + "\"$qelini\" --diff /proc/self/fd/5 - < /dev/fd/5", 0,
+         "", ""},
+        {"--show of another process's descriptor 5",
+         deleted + "sleep 30 & pid=$!\n\"$qelini\" --show /proc/$pid/fd/5 2> e\nstatus=$?\nkill $pid\n"
+                   "sed \"s/$pid/PID/\" e >&2\nexit $status",
+         255, "",
+         "qelini: cannot read /proc/PID/fd/5: it is a link of /proc to a file that a process has open; its text is "
+         "no path to that file, so it is not followed\n"},
+        {"--show /dev/fd/3, not given", "exec 3<&-\n\"$qelini\" --show /dev/fd/3", 255, "",
+         "qelini: cannot read /dev/fd/3: Bad file descriptor\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        if (row.script.find("/dev/kmsg") != std::string::npos && access("/dev/kmsg", R_OK) != 0) {
+            continue;  // a kernel that keeps its messages from this account
+        }
+        const ShellRun run = run_in_shell(row.script);
+        EXPECT_EQ(run.status, row.status);
+        EXPECT_EQ(run.output.substr(0, row.output_begins.size()), row.output_begins) << run.output;
+        EXPECT_EQ(run.errors, row.errors);
     }
 }
 

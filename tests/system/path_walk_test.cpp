@@ -85,6 +85,47 @@ TEST_F(PathWalk, NamesThatAreNotPlainFileNames) {
     }
 }
 
+// A link of /proc's tables of open files leads to the open file itself; its
+// text is only a description of it, here the old name of a file removed
+// since with " (deleted)" after it, the name of another file. The walk never
+// goes on by that text: it refuses the name the link is met on.
+TEST_F(PathWalk, NeverFollowsTheTextOfALinkToAnOpenFile) {
+    std::ofstream("d") << "gamemode 1\n";
+    std::ofstream("d (deleted)") << "gamemode 0\n";
+    const int deleted = open("d", O_RDONLY);
+    ASSERT_GE(deleted, 0);
+    ASSERT_EQ(unlink("d"), 0);
+    const int directory = open("game", O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(directory, 0);
+    const std::string pid = std::to_string(getpid());
+    const std::string table = "/proc/" + pid + "/fd/";
+    const std::string file = std::to_string(deleted);
+    const std::string folder = std::to_string(directory);
+    fs::create_symlink("/proc/self/fd/" + file, "game/to_file");
+    const struct {
+        std::string path;
+        std::string problem_path;  // empty: the name itself
+    } rows[] = {
+        {table + file, ""},
+        {"/proc/self/fd/" + file, table + file},
+        {"/dev/fd/" + file, table + file},
+        {"/proc/self/task/" + pid + "/fd/" + file, "/proc/" + pid + "/task/" + pid + "/fd/" + file},
+        {"/proc/thread-self/fd/" + file, "/proc/" + pid + "/task/" + pid + "/fd/" + file},
+        {"game/to_file", table + file},
+        {"/proc/self/fd/" + folder + "/t", table + folder},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        os::PathWalk walk;
+        ASSERT_FALSE(walk.start(row.path));
+        const FileProblem found = walk.to_last_name();
+        EXPECT_EQ(static_cast<int>(found.kind), static_cast<int>(Kind::open_file_link)) << walk.last_name();
+        EXPECT_EQ(found.path, row.problem_path);
+    }
+    close(deleted);
+    close(directory);
+}
+
 TEST_F(PathWalk, AWalkStartedAgainKnowsNothingOfTheLastOne) {
     os::PathWalk walk;
     // Each first walk stops half-way: on a name still to go, a shown

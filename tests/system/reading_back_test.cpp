@@ -257,6 +257,104 @@ TEST_F(ReadingBack, APipeNamedAsTheShellNamesOneIsReadAsItComes) {
     }
 }
 
+// A file the program was given on a descriptor, named by it: the file open
+// there is read through the descriptor, from its start, and never the file
+// the text of /proc's link names (a deleted file's old name with
+// " (deleted)" after it, which another file may have).
+TEST_F(ReadingBack, AFileGivenOnADescriptorIsReadThroughItNeverByItsLinksText) {
+    std::ofstream(top_ / "d", std::ios::binary) << "gamemode 1\n";
+    std::ofstream(top_ / "d (deleted)", std::ios::binary) << "gamemode 0\n";
+    const int given = open((top_ / "d").c_str(), O_RDONLY);
+    ASSERT_GE(given, 0);
+    ASSERT_EQ(unlink((top_ / "d").c_str()), 0);
+    ASSERT_EQ(lseek(given, 5, SEEK_SET), 5);
+    const std::string number = std::to_string(given);
+    for (const std::string& name : {"/dev/fd/" + number, "/proc/self/fd/" + number, "/proc/thread-self/fd/" + number,
+                                    "/proc/" + std::to_string(getpid()) + "/fd/" + number}) {
+        SCOPED_TRACE(name);
+        const os::ReadOutcome outcome = os::read_settings_text(name.c_str(), limit);
+        EXPECT_TRUE(outcome.read) << "error " << outcome.problem.error;
+        EXPECT_EQ(outcome.bytes, "gamemode 1\n");
+    }
+    EXPECT_EQ(lseek(given, 0, SEEK_CUR), 5) << "the descriptor's offset is left where it was";
+    close(given);
+
+    // What is refused by name is refused on a descriptor; one that is not
+    // open, or that the program opened itself (close-on-exec, so none it
+    // was started with), is none it was given.
+    const int device = open("/dev/null", O_RDONLY);
+    const int directory = open(top_.path().c_str(), O_RDONLY | O_DIRECTORY);
+    const int own = open((top_ / "d (deleted)").c_str(), O_RDONLY | O_CLOEXEC);
+    const int unopened = dup(own);
+    close(unopened);
+    const struct {
+        int descriptor;
+        Kind kind;
+        int error;
+    } rows[] = {
+        {device, Kind::read_device, 0},
+        {directory, Kind::is_directory, 0},
+        {own, Kind::call_failed, EBADF},
+        {unopened, Kind::call_failed, EBADF},
+    };
+    for (const auto& row : rows) {
+        const std::string name = "/dev/fd/" + std::to_string(row.descriptor);
+        SCOPED_TRACE(name);
+        ASSERT_GE(row.descriptor, 0);
+        const os::ReadOutcome outcome = os::read_settings_text(name.c_str(), limit);
+        EXPECT_FALSE(outcome.read);
+        EXPECT_EQ(static_cast<int>(outcome.problem.kind), static_cast<int>(row.kind));
+        EXPECT_EQ(outcome.problem.error, row.error);
+    }
+    close(device);
+    close(directory);
+    close(own);
+}
+
+// Standard input that is a device is refused before it is read (some never
+// end), but for a terminal, where a file is typed, and /dev/null, which reads
+// as empty.
+TEST_F(ReadingBack, StandardInputThatIsADeviceIsRefusedUnreadButATerminalOrDevNullIsRead) {
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const struct {
+        const char* name;
+        const char* typed;  // on the terminal, ended by Ctrl-D
+        bool read;
+    } rows[] = {
+        {"/dev/zero", nullptr, false},
+        {"/dev/full", nullptr, false},
+        {"/dev/urandom", nullptr, false},
+        {"/dev/null", nullptr, true},
+        {ptsname(terminal), "gamemode 1\n\x04", true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int input = open(row.name, O_RDONLY | O_NOCTTY | O_CLOEXEC);
+        ASSERT_GE(input, 0);
+        if (row.typed != nullptr) {
+            ASSERT_EQ(write(terminal, row.typed, std::strlen(row.typed)), static_cast<ssize_t>(std::strlen(row.typed)));
+        }
+        const int saved_input = dup(0);
+        ASSERT_GE(saved_input, 0);
+        ASSERT_EQ(dup2(input, 0), 0);
+        close(input);
+        const FaultPlan plan;
+        const os::ReadOutcome outcome = os::read_settings_text("-", limit);
+        dup2(saved_input, 0);
+        close(saved_input);
+        EXPECT_EQ(outcome.read, row.read);
+        EXPECT_EQ(outcome.bytes, row.typed != nullptr ? "gamemode 1\n" : "");
+        if (!row.read) {
+            EXPECT_EQ(static_cast<int>(outcome.problem.kind), static_cast<int>(Kind::read_input_device));
+            EXPECT_EQ(plan.made(Call::read), 0) << "read before it was refused";
+        }
+    }
+    close(terminal);
+}
+
 std::string fifo_path;
 
 void write_and_leave() {
