@@ -72,10 +72,11 @@ int run(int argc, char** argv) {
     if (!dialogue) {
         return qelini::answer_arguments(argc, argv, console);
     }
-    qelini::os::prepare_signals();
     // A stop before the opening (the banner held up by a terminal's Ctrl-S)
-    // says so too: nothing was changed.
+    // says so too: nothing was changed. The line is there before any stop
+    // can find the handler.
     qelini::os::set_stop_line(qelini::unchanged_stop_line());
+    qelini::os::prepare_signals();
     return qelini::run_program(console, [&console] {
         return qelini::create_settings_file([&console](const std::string& message) { console.say(message); });
     });

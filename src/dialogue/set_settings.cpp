@@ -220,8 +220,8 @@ int run_set_mode(const CommandLine& line, Console& console) {
     // read's lease wait already says that nothing was changed.
     const std::string called = shown_name(name);
     const std::string in_directory = called + " in " + current_directory_shown();
-    os::prepare_signals();
     os::set_stop_line("qelini: stopped before " + in_directory + " was changed; it is as it was\n");
+    os::prepare_signals();
     const os::ReadOutcome before = read_settings_file(
         name.c_str(), [&](long seconds) { console.say(lease_wait_text(in_directory, seconds)); },
         os::ReadKinds::regular_files);
