@@ -989,6 +989,31 @@ std::vector<Fault> faults() {
         // The holder removes the file before it lets go, as a refused run
         // removes the file it created: the run opens what the name leads to
         // then, not the removed file.
+        // The name leads to another file once the wait is over: that one is
+        // the settings file now, opened again from the start.
+        {.name = "a lease holder that puts another file in its place before it lets go",
+         .arrange =
+             [](RunOptions& o, Outside& outside) {
+                 o.prepare = [&outside](const fs::path& run_dir) {
+                     write_old_settings(run_dir);
+                     keep_descriptor(outside, "holder",
+                                     hold_lease(run_dir / "qel.ini", testing::AtLeaseBreak::replace_then_let_go));
+                 };
+                 o.inspect = [](const fs::path& run_dir) {
+                     EXPECT_EQ(slurp(run_dir / "qel.ini.partial"), "replacement\n");
+                 };
+             },
+         .typed = preset_answers,
+         .status = 0,
+         .settings = preset_records,
+         .errors = "qelini: qel.ini in {dir} is held by another program (a lease); waiting for it to let go, " +
+                   lease_wait_limit() + "\n" + partial_kept,
+         .check =
+             [](const testing::BinaryRun&, Outside& outside) {
+                 const pid_t holder = kept_descriptor(outside, "holder");
+                 kill(holder, SIGKILL);
+                 waitpid(holder, nullptr, 0);
+             }},
         {.name = "a lease holder that removes the file before it lets go",
          .arrange =
              [](RunOptions& o, Outside& outside) {
