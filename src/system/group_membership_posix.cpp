@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,27 +15,26 @@ namespace qelini::os {
 namespace {
 
 // A field of a colon-separated line, from 0; none past the last.
-bool field(std::string_view line, std::size_t index, std::string_view& found) {
+std::optional<std::string_view> field(std::string_view line, std::size_t index) {
     for (std::size_t i = 0; i < index; ++i) {
         const std::size_t colon = line.find(':');
         if (colon == std::string_view::npos) {
-            return false;
+            return std::nullopt;
         }
         line.remove_prefix(colon + 1);
     }
-    found = line.substr(0, line.find(':'));
-    return true;
+    return line.substr(0, line.find(':'));
 }
 
 template <typename Number>
 bool number_field(std::string_view line, std::size_t index, Number& number) {
-    std::string_view text;
-    if (!field(line, index, text) || text.empty()) {
+    const std::optional<std::string_view> text = field(line, index);
+    if (!text.has_value() || text->empty()) {
         return false;
     }
     unsigned long long value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value != static_cast<Number>(value)) {
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size() || value != static_cast<Number>(value)) {
         return false;
     }
     number = static_cast<Number>(value);
@@ -84,8 +84,8 @@ bool member_by_account_files(std::string_view passwd, std::string_view group, ui
     for_each_line(passwd, [&](std::string_view line) {
         uid_t line_uid = 0;
         gid_t line_gid = 0;
-        std::string_view name;
-        if (!number_field(line, 2, line_uid) || line_uid != uid || !field(line, 0, name) || name.empty()) {
+        const std::string_view name = line.substr(0, line.find(':'));
+        if (!number_field(line, 2, line_uid) || line_uid != uid || name.empty()) {
             return;
         }
         names.push_back(name);
@@ -97,10 +97,10 @@ bool member_by_account_files(std::string_view passwd, std::string_view group, ui
     bool listed = false;
     for_each_line(group, [&](std::string_view line) {
         gid_t line_gid = 0;
-        std::string_view members;
-        if (listed || !number_field(line, 2, line_gid) || line_gid != gid || !field(line, 3, members)) {
+        if (listed || !number_field(line, 2, line_gid) || line_gid != gid) {
             return;
         }
+        std::string_view members = field(line, 3).value_or(std::string_view());
         while (!listed && !members.empty()) {
             const std::size_t comma = members.find(',');
             const std::string_view member = members.substr(0, comma);

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "fault_plan.hpp"
 #include "settings/problem_text.hpp"
 #include "system/group_membership_posix.hpp"
 #include "system/path_walk_linux.hpp"
@@ -166,7 +167,6 @@ TEST_F(LinkTrust, FollowsOnlyLinksNoOtherAccountCanChange) {
     }
 }
 
-
 // Who counts as a member of a group's directory: the account files' word,
 // by the primary group or by name among the members; nothing else.
 TEST(GroupMembership, IsWhatTheAccountFilesSay) {
@@ -176,12 +176,15 @@ TEST(GroupMembership, IsWhatTheAccountFilesSay) {
         "alice:x:1001:1001::/home/alice:/bin/sh\n"
         "alias:x:1001:1001::/home/alice:/bin/sh\n"
         "broken:x:1002\n"
+        "big:x:4294968297:60::/:/bin/sh\n"                             // 2^32 + 1001: no uid
         "nobody:x:65534:65534:nobody:/nonexistent:/usr/sbin/nologin";  // no line end at the end
     const std::string group =
         "games:x:60:\n"
         "crew:x:2000:bob,alias,carol\n"
         "alicex:x:2001:alicex\n"
         "bad:x:notanumber:alice\n"
+        "trailing:x:3000x:alice,alias\n"
+        "empty:x::alice,alias\n"
         "nogroup:x:65534:";
     const struct {
         const char* name;
@@ -197,12 +200,39 @@ TEST(GroupMembership, IsWhatTheAccountFilesSay) {
         {"an account without a line", 3000, 2000, false},
         {"an account whose line has no group field", 1002, 1002, false},
         {"the last line without its line end", 65534, 65534, true},
+        {"a number past what an account's number holds is no number", 1001, 60, false},
+        {"a number with more after it is no number", 1001, 3000, false},
+        {"an empty number is no group 0", 1001, 0, false},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);
         EXPECT_EQ(os::member_by_account_files(passwd, group, row.uid, row.gid), row.member);
     }
     EXPECT_FALSE(os::member_by_account_files("", "crew:x:2000:bob\n", 1001, 2000)) << "no account, no name";
+}
+
+// The account files as the system has them, read through the call table: an
+// interrupted read is made again; one that fails proves no membership.
+// nobody's primary group is nogroup (65534) on the systems the tests run on.
+TEST(GroupMembership, IsReadFromTheAccountFilesWhole) {
+    ASSERT_TRUE(os::is_group_member(65534, 65534));
+    {
+        const testing::FaultPlan plan({{.call = testing::Call::read, .nth = 1, .error = EINTR}});
+        EXPECT_TRUE(os::is_group_member(65534, 65534));
+        EXPECT_TRUE(plan.every_fault_reached());
+    }
+    for (const int nth : {1, 2}) {
+        SCOPED_TRACE(nth);
+        const testing::FaultPlan plan({{.call = testing::Call::read, .nth = nth, .times = 0, .error = EIO}});
+        EXPECT_FALSE(os::is_group_member(65534, 65534));
+    }
+    // Either file unreadable: /etc/passwd alone proves nothing either.
+    for (const int nth : {1, 2}) {
+        SCOPED_TRACE(nth);
+        const testing::FaultPlan plan({{.call = testing::Call::open_for_reading, .nth = nth, .error = EACCES}});
+        EXPECT_FALSE(os::is_group_member(65534, 65534));
+        EXPECT_TRUE(plan.every_fault_reached());
+    }
 }
 
 }  // namespace
