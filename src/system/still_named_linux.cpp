@@ -7,6 +7,7 @@
 
 #include <cerrno>
 
+#include "system/open_at_posix.hpp"
 #include "system/path_walk_linux.hpp"
 #include "system/settings_opening.hpp"
 #include "system/system_calls.hpp"
@@ -84,6 +85,15 @@ FileProblem check_by_walk(const struct stat& file, const SettingsName& held) {
             return unchecked;
         }
         return nowhere(file, through_link);
+    }
+    if (S_ISLNK(named.st_mode)) {
+        // A link the walk could not look at to follow it (no descriptor
+        // left): where it leads is not known, not another file.
+        const UniqueDescriptor looked_at =
+            open_at(walk.directory(), walk.last_name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        FileProblem unchecked = problem(Kind::unchecked_link, looked_at ? EAGAIN : errno);
+        unchecked.cause = Kind::call_failed;
+        return unchecked;
     }
     return same_file(named, file) ? still_there(file) : elsewhere(file);
 }

@@ -1259,6 +1259,12 @@ TEST_F(SettingsFileCreation, TheCloseLooksForTheFileThroughItsCalls) {
                    "could not be checked: cannot open the current directory: the program may not open another file "
                    "(Too many open files)",
          .link = true},
+        {.name = "a link that cannot be looked at to follow it again: a note, not another file",
+         .plan = {{.call = Call::look_at, .times = 0, .error = EMFILE}},
+         .closed = true,
+         .reason = "qel.ini in {dir} was written and closed, but whether the symbolic link qel.ini still leads to it "
+                   "could not be checked: the program may not open another file (Too many open files)",
+         .link = true},
         {.name = "a link followed again whose target cannot be looked at: a note",
          .plan = {{.call = Call::status_at, .nth = 2, .error = EIO}},
          .closed = true,
