@@ -81,10 +81,17 @@ void write_bonus_noted(DialogueState& state, std::string_view key, std::string_v
     write_real(state.settings, key, bonus);
     // A number too large for a double is written as an infinity, and one
     // with more digits than a double holds, or too small for one, as
-    // another number: none is the number the admin typed.
+    // another number: none is the number the admin typed. A large one is
+    // read as typed, but the subtraction or the 17 digits written of it
+    // may leave another number than that less 1; the note then names it as
+    // typed, where the double's shortest text is another number.
     const double read = floating_prefix(word);
-    if (!is_whole_real(word) || !read_as_typed(word, read)) {
-        note_conversion(state, key, shortest_text(read), two_decimals(bonus), next);
+    const std::string written = two_decimals(bonus);
+    const bool as_typed = is_whole_real(word) && read_as_typed(word, read);
+    if (!as_typed || !is_less_one_to_two_decimals(word, written)) {
+        const std::string shortest = shortest_text(read);
+        const bool named_as_typed = as_typed && !same_decimal_value(word, shortest);
+        note_conversion(state, key, named_as_typed ? decimal_sum(word, "0") : shortest, written, next);
     }
 }
 

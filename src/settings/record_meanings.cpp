@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "numbers/decimal_value.hpp"
 #include "settings/asked_for.hpp"
 #include "settings/quoted.hpp"
 #include "settings/record_answers.hpp"
@@ -55,8 +56,16 @@ std::string adjustment(std::string_view value, std::string_view sentence_start, 
     if (!answer) {
         return std::string(sentence_start) + " 1 plus this" + std::string(sentence_end);
     }
-    return std::string(sentence_start) + " " + *answer + std::string(sentence_end) + " (the answer " + *answer +
-           ", less 1)";
+    // The value means 1 plus it. The answer that writes it is another number
+    // for -0.00 (written for answers just below 1) and where the run's
+    // subtraction or its digits round.
+    const std::string one_plus = decimal_sum(value, "1");
+    if (one_plus.empty() || same_decimal_value(one_plus, *answer)) {
+        return std::string(sentence_start) + " " + *answer + std::string(sentence_end) + " (the answer " + *answer +
+               ", less 1)";
+    }
+    return std::string(sentence_start) + " " + one_plus + std::string(sentence_end) + " (the answer " + *answer +
+           ", less 1, as a run writes it)";
 }
 
 bool value_is_marked(std::string_view key, std::string_view value) {

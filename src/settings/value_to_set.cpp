@@ -4,6 +4,7 @@
 
 #include "numbers/blank.hpp"
 #include "numbers/decimal_prefix.hpp"
+#include "numbers/decimal_value.hpp"
 #include "settings/asked_for.hpp"
 #include "settings/quoted.hpp"
 #include "settings/record_answers.hpp"
@@ -47,7 +48,7 @@ bool written_without_note(Encoding encoding, std::string_view answer, std::strin
             const std::string read_as = integer_prefix_text(answer);
             return is_whole_integer(answer) && (read_as == "0" ? "0" : read_as + "0") == value;
         }
-        case Encoding::bonus: return is_whole_real(answer);
+        case Encoding::bonus: return is_whole_real(answer) && is_less_one_to_two_decimals(answer, value);
         case Encoding::as_typed:
         case Encoding::preset_digit: return true;
     }
@@ -93,7 +94,10 @@ ValueToSet value_to_set(const KeyRow& row, std::string_view value) {
         return set;
     }
     if (!written_without_note(encoding, *answer, set.value)) {
-        set.refusal = cannot + asks + "; a run writes this value only for an answer it reads as another number";
+        // The answer found for a bonus is a double's shortest text, read as
+        // typed: it is that number less 1 that may come out as another.
+        set.refusal = cannot + asks + "; a run writes this value only for an answer it reads as another number" +
+                      (encoding == Encoding::bonus ? ", or writes as another number than it less 1" : "");
         return set;
     }
     set.answer = *answer;

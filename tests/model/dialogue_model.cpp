@@ -8,6 +8,7 @@
 #include <cstring>
 #include <regex>
 #include <unordered_map>
+#include <vector>
 
 namespace qelini::model {
 namespace {
@@ -491,6 +492,73 @@ std::string number_key(const std::string& text) {
     return std::string(parts[1].str() == "-" ? "-" : "+") + digits + "e" + std::to_string(exponent);
 }
 
+// Whether `written` is `typed` less 1 to two decimals: the exact difference
+// typed - 1 - written, summed place by place, is half a hundredth at most
+// either way. A number beyond the places summed is never that.
+bool less_one_to_two_decimals(const std::string& typed, const std::string& written) {
+    constexpr long long low = -1200;
+    constexpr long long high = 1200;
+    std::vector<long long> place(static_cast<std::size_t>(high - low), 0);
+    auto add = [&](const std::string& text, int sign) {
+        const std::string key = number_key(text);
+        if (key[0] == '?') {
+            return false;
+        }
+        if (key == "0") {
+            return true;
+        }
+        const int signed_by = key[0] == '-' ? -sign : sign;
+        const std::size_t e = key.find('e');
+        const std::string digits = key.substr(1, e - 1);
+        const long long exponent = std::stoll(key.substr(e + 1));
+        for (std::size_t i = 0; i < digits.size(); ++i) {
+            const long long power = exponent - 1 - static_cast<long long>(i);
+            if (power < low || power >= high) {
+                return false;
+            }
+            place[static_cast<std::size_t>(power - low)] += signed_by * (digits[i] - '0');
+        }
+        return true;
+    };
+    if (!add(typed, 1) || !add("1", -1) || !add(written, -1)) {
+        return false;
+    }
+    long long carry = 0;
+    for (long long& digit : place) {
+        const long long sum = digit + carry;
+        carry = sum >= 0 ? sum / 10 : -((9 - sum) / 10);
+        digit = sum - 10 * carry;
+    }
+    if (carry < 0) {
+        // A negative difference, as ten to the number of places less its
+        // magnitude: the magnitude's digits are its complement.
+        bool lowest = true;
+        for (long long& digit : place) {
+            if (lowest && digit != 0) {
+                digit = 10 - digit;
+                lowest = false;
+            } else if (!lowest) {
+                digit = 9 - digit;
+            }
+        }
+    }
+    auto at = [&](long long power) { return place[static_cast<std::size_t>(power - low)]; };
+    for (long long power = -2; power < high; ++power) {
+        if (at(power) != 0) {
+            return false;
+        }
+    }
+    if (at(-3) != 5) {
+        return at(-3) < 5;
+    }
+    for (long long power = low; power < -3; ++power) {
+        if (at(power) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // The note for a converted answer, or "" when it is the number typed.
 std::string conversion_note(const std::string& key, const std::string& word, Encoding encoding,
                             const std::string& written) {
@@ -510,7 +578,21 @@ std::string conversion_note(const std::string& key, const std::string& word, Enc
             const std::string typed = number_key(word);
             whole = typed == number_key(shortest(value)) || typed == number_key(exact.data());
         }
-        read_as = whole ? "" : shortest(value);
+        // Read as typed, a large number less 1 may still be written as
+        // another: the subtraction rounds, and so do the 17 digits written.
+        // It is then named by its exact value where its shortest text is
+        // another number.
+        exact = whole && less_one_to_two_decimals(word, written);
+        read_as = shortest(value);
+        if (whole && number_key(word) != number_key(read_as)) {
+            std::vector<char> fixed(1500);
+            std::snprintf(fixed.data(), fixed.size(), "%.1100f", value);
+            read_as = fixed.data();
+            read_as.erase(read_as.find_last_not_of('0') + 1);
+            if (read_as.back() == '.') {
+                read_as.pop_back();
+            }
+        }
     } else {
         whole = is_integer(word);
         read_as = exact_integer(word);

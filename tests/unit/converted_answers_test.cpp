@@ -71,10 +71,31 @@ TEST(ConvertedAnswers, WrittenValueAndNote) {
         {Key::laghelp_str, "+1.5", "0.50", ""},
         {Key::laghelp_str, ".5", "-0.50", ""},
         {Key::laghelp_str, "5.", "4.00", ""},
-        {Key::laghelp_str, "1e20", "100000000000000000000.00", ""},
-        // A tie at the 18th digit (1000000000000000.25): up at 17 digits.
-        {Key::laghelp_str, "1000000000000001.25", "1000000000000000.30", ""},
-        {Key::laghelp_str, "1000000000000001.75", "1000000000000000.80", ""},
+        // Large numbers are read as typed, but less 1 they may round to
+        // another double, and the 17 digits written may drop what the
+        // hundredths need: told, as another number than typed less 1.
+        {Key::laghelp_str, "1e15", "999999999999999.00", ""},
+        {Key::laghelp_str, "9007199254740992", "9007199254740991.00", ""},
+        {Key::laghelp_str, "1e16", "10000000000000000.00",
+         "qelini: the answer to laghelp_str, \"1e16\", is read as 1e+16; 10000000000000000.00 is written\n"},
+        {Key::laghelp_rst, "-1e16", "-10000000000000000.00",
+         "qelini: the answer to laghelp_rst, \"-1e16\", is read as -1e+16; -10000000000000000.00 is written\n"},
+        {Key::laghelp_str, "1e17", "100000000000000000.00",
+         "qelini: the answer to laghelp_str, \"1e17\", is read as 1e+17; 100000000000000000.00 is written\n"},
+        {Key::laghelp_str, "1e20", "100000000000000000000.00",
+         "qelini: the answer to laghelp_str, \"1e20\", is read as 1e+20; 100000000000000000000.00 is written\n"},
+        {Key::laghelp_str, "1e23", "99999999999999992000000.00",
+         "qelini: the answer to laghelp_str, \"1e23\", is read as 1e+23; 99999999999999992000000.00 is written\n"},
+        // A tie at the 18th digit (1000000000000000.25): up at 17 digits. The
+        // double is what was typed, but not its shortest text, so the note
+        // names it in full.
+        {Key::laghelp_str, "1000000000000001.25", "1000000000000000.30",
+         "qelini: the answer to laghelp_str, \"1000000000000001.25\", is read as 1000000000000001.25; "
+         "1000000000000000.30 is written\n"},
+        {Key::laghelp_str, "1000000000000001.75", "1000000000000000.80",
+         "qelini: the answer to laghelp_str, \"1000000000000001.75\", is read as 1000000000000001.75; "
+         "1000000000000000.80 is written\n"},
+        {Key::laghelp_str, "1000000000000001.5", "1000000000000000.50", ""},
         // A number too large for a double is written infinite, and told.
         {Key::laghelp_str, "1e999", "inf",
          "qelini: the answer to laghelp_str, \"1e999\", is read as inf; inf is written\n"},
@@ -83,8 +104,7 @@ TEST(ConvertedAnswers, WrittenValueAndNote) {
         {Key::laghelp_str, "1.8e308", "inf",
          "qelini: the answer to laghelp_str, \"1.8e308\", is read as inf; inf is written\n"},
         // More digits than a double holds, or too small for one: read as
-        // another number, and told; a double that is exactly what was typed
-        // is not (1000000000000001.25 above, 1e20).
+        // another number, and told.
         {Key::laghelp_str, "99999999999999999999", "100000000000000000000.00",
          "qelini: the answer to laghelp_str, \"99999999999999999999\", is read as 1e+20; "
          "100000000000000000000.00 is written\n"},

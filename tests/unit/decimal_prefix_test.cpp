@@ -265,5 +265,73 @@ TEST(DecimalValue, OneNumberInEveryFormAndWhatADoubleHolds) {
     }
 }
 
+TEST(DecimalValue, SumsExactly) {
+    const struct {
+        const char* a;
+        const char* b;
+        const char* sum;  // empty: no sum
+    } sums[] = {
+        {"-0.00", "1", "1"},
+        {"0.00", "1", "1"},
+        {"-0.01", "1", "0.99"},
+        {"-1.00", "1", "0"},
+        {"-1.01", "1", "-0.01"},
+        {"-1.50", "1", "-0.5"},
+        {"0.25", "1", "1.25"},
+        {"99.99", "1", "100.99"},
+        {"0.75", "0.25", "1"},
+        {"1.5", "-0.5", "1"},
+        {"10000000000000000.00", "1", "10000000000000001"},
+        {"1e16", "-1", "9999999999999999"},
+        {"1e23", "-1e23", "0"},
+        {"0.001", "-1", "-0.999"},
+        {"1.5e-3", "+2E1", "20.0015"},
+        {"1e-9", "0", "0.000000001"},
+        {"1e99999999999999999999", "1", ""},
+        {"1e-99999999999999999999", "1", ""},
+        {"inf", "1", ""},
+        {"1x", "1", ""},
+    };
+    for (const auto& sum : sums) {
+        SCOPED_TRACE(std::string(sum.a) + " + " + sum.b);
+        EXPECT_EQ(decimal_sum(sum.a, sum.b), sum.sum);
+        EXPECT_EQ(decimal_sum(sum.b, sum.a), sum.sum);
+    }
+}
+
+// Two decimals of the typed number less 1, either way at a tie, and nothing
+// further off.
+TEST(DecimalValue, TellsTheTypedNumberLessOneToTwoDecimals) {
+    const struct {
+        const char* typed;
+        const char* written;
+        bool less_one;
+    } pairs[] = {
+        {"1.25", "0.25", true},
+        {"1.005", "0.00", true},
+        {"1.005", "0.01", true},
+        {"1.0051", "0.00", false},
+        {"0.996", "-0.00", true},
+        {"0.994", "-0.00", false},
+        {"0.1", "-0.90", true},
+        {"-1", "-2.00", true},
+        {"1e15", "999999999999999.00", true},
+        {"1e16", "10000000000000000.00", false},
+        {"1e16", "9999999999999999.00", true},
+        {"-1e16", "-10000000000000000.00", false},
+        {"1e23", "99999999999999992000000.00", false},
+        {"1000000000000001.25", "1000000000000000.30", false},
+        {"1000000000000001.25", "1000000000000000.25", true},
+        {"1e99999999999999999999", "0.00", false},
+        {"1x", "0.00", false},
+        {"1x", "-1.00", false},
+        {"1", "0.00x", false},
+    };
+    for (const auto& pair : pairs) {
+        SCOPED_TRACE(std::string(pair.typed) + " " + pair.written);
+        EXPECT_EQ(is_less_one_to_two_decimals(pair.typed, pair.written), pair.less_one);
+    }
+}
+
 }  // namespace
 }  // namespace qelini

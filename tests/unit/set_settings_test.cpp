@@ -55,6 +55,16 @@ TEST(ValueToSet, TakesWhatTheDialogueWritesWithoutANoteAndNamesWhatTheQuestionAs
         {.key = "laghelp_str", .value = "5", .written = "5.00", .answer = "6"},
         {.key = "laghelp_str", .value = "-0.5", .written = "-0.50", .answer = "0.5"},
         {.key = "laghelp_rst", .value = "0.25", .written = "0.25", .answer = "1.25"},
+        {.key = "laghelp_str", .value = "-0", .written = "-0.00", .answer = "0.999"},
+        {.key = "laghelp_str",
+         .value = "999999999999999",
+         .written = "999999999999999.00",
+         .answer = "1000000000000000"},
+        {.key = "laghelp_str",
+         .value = "10000000000000000",
+         .refusal = "cannot set laghelp_str to '10000000000000000': its question asks for a number with at most two "
+                    "decimals (0.60), the answer minus 1; a run writes this value only for an answer it reads as "
+                    "another number, or writes as another number than it less 1"},
         {.key = "laghelp_rst", .value = "", .refusal = "!"},
         {.key = "gamemode", .value = "2", .written = "2", .answer = "2"},
         {.key = "gamemode",

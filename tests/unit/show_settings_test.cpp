@@ -8,6 +8,8 @@
 
 #include <string>
 
+#include "settings/record_meanings.hpp"
+
 namespace qelini {
 namespace {
 
@@ -25,8 +27,8 @@ TEST(ShowSettings, ACustomRunWithARejectedPass) {
         "line 1: pingmax 1000ms: delta pings up to 1000ms are adjusted for; larger ones count as 1000ms; but the "
         "question asks for a number, and the add-on may read 1000ms otherwise than meant\n"
         "line 2: pingmin 100: two players' pings must be 100 apart before one of them gets lag adjustment\n"
-        "line 3: laghelp_str -0.00: a high-ping player does at most 0.999 times his normal damage (the "
-        "answer 0.999, less 1)\n"
+        "line 3: laghelp_str -0.00: a high-ping player does at most 1 times his normal damage (the "
+        "answer 0.999, less 1, as a run writes it)\n"
         "line 4: laghelp_rst inf: a high-ping player receives at best his regular damage divided by 1e999 (the answer "
         "1e999, less 1)\n"
         "custom pass 2 of 2, accepted: these values are used:\n"
@@ -53,6 +55,40 @@ TEST(ShowSettings, ACustomRunWithARejectedPass) {
         "Verdict: complete, and the shape a run writes: qelini --answers gives the answers that make it again; but 2 "
         "values are marked as not what their questions ask for (lines 1, 15).\n");
     EXPECT_TRUE(shown.run_shape);
+}
+
+// A bonus value means 1 plus it, whatever answer writes it: -0.00, written
+// for answers just below 1, means 1 time, and a large value may be written
+// for an answer that is another number than 1 plus it.
+TEST(ShowSettings, ABonusMeansOnePlusItsValue) {
+    const struct {
+        const char* key;
+        const char* value;
+        const char* meaning;
+    } rows[] = {
+        {"laghelp_str", "-0.00",
+         "a high-ping player does at most 1 times his normal damage (the answer 0.999, less 1, as a run writes it)"},
+        {"laghelp_rst", "-0.00",
+         "a high-ping player receives at best his regular damage divided by 1 (the answer 0.999, less 1, as a run "
+         "writes it)"},
+        {"laghelp_str", "0.00", "a high-ping player does at most 1 times his normal damage (the answer 1, less 1)"},
+        {"laghelp_str", "-0.01",
+         "a high-ping player does at most 0.99 times his normal damage (the answer 0.99, less 1)"},
+        {"laghelp_str", "-1.00", "a high-ping player does at most 0 times his normal damage (the answer 0, less 1)"},
+        {"laghelp_str", "-1.01",
+         "a high-ping player does at most -0.01 times his normal damage (the answer -0.01, less 1)"},
+        {"laghelp_rst", "-1.50",
+         "a high-ping player receives at best his regular damage divided by -0.5 (the answer -0.5, less 1)"},
+        {"laghelp_str", "10000000000000000.00",
+         "a high-ping player does at most 10000000000000001 times his normal damage (the answer 10000000000000000, "
+         "less 1, as a run writes it)"},
+        {"laghelp_str", "inf",
+         "a high-ping player does at most 1e999 times his normal damage (the answer 1e999, less 1)"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + " " + row.value);
+        EXPECT_EQ(record_meaning(row.key, row.value, FrozenClients::unknown), row.meaning);
+    }
 }
 
 // A run here ends its lines in LF alone: the answers of a file of CR LF
