@@ -75,10 +75,12 @@ int run(int argc, char** argv) {
     // A stop before the opening (the banner held up by a terminal's Ctrl-S)
     // says so too: nothing was changed. The line is there before any stop
     // can find the handler.
-    qelini::os::set_stop_line(qelini::unchanged_stop_line());
+    const std::string directory = qelini::current_directory_shown();
+    qelini::os::set_stop_line(qelini::unchanged_stop_line(directory));
     qelini::os::prepare_signals();
-    return qelini::run_program(console, [&console] {
-        return qelini::create_settings_file([&console](const std::string& message) { console.say(message); });
+    return qelini::run_program(console, [&console, &directory] {
+        return qelini::create_settings_file([&console](const std::string& message) { console.say(message); },
+                                            directory);
     });
 }
 

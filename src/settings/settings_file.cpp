@@ -170,21 +170,20 @@ int empty(const os::OpenedSettingsFile& opened, const std::string& whereabouts) 
 
 }  // namespace
 
-std::string unchanged_stop_line() {
+std::string unchanged_stop_line(const std::string& directory) {
     return "qelini: " +
-           old_settings_text({.kind = OldSettingsFinding::Kind::unchanged,
-                              .name = SettingsFile::file_name,
-                              .directory = current_directory_shown()}) +
+           old_settings_text(
+               {.kind = OldSettingsFinding::Kind::unchanged, .name = SettingsFile::file_name, .directory = directory}) +
            "\n";
 }
 
-SettingsDestination create_settings_file(const OpeningNotice& notice) {
+SettingsDestination create_settings_file(const OpeningNotice& notice, std::string directory) {
     const std::string name = SettingsFile::file_name;
-    const std::string directory = current_directory_shown();
+    if (directory.empty()) {
+        directory = current_directory_shown();
+    }
     const std::string shown = name + " in " + directory;
-    const std::string unchanged =
-        "qelini: " +
-        old_settings_text({.kind = OldSettingsFinding::Kind::unchanged, .name = name, .directory = directory}) + "\n";
+    const std::string unchanged = unchanged_stop_line(directory);
     os::set_stop_line(unchanged);
     os::LeaseWaitNotice lease_wait;
     if (notice) {

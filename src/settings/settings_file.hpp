@@ -69,11 +69,13 @@ using OpeningNotice = std::function<void(const std::string& message)>;
 // file `name` (as shown), at most `seconds` long (-1: unknown).
 std::string lease_wait_text(const std::string& name, long seconds);
 
-// What a stop says before the opening has changed anything.
-std::string unchanged_stop_line();
+// What a stop says before the opening has changed anything in `directory`
+// (the current directory, as shown).
+std::string unchanged_stop_line(const std::string& directory);
 
 // Creates qel.ini in the current directory, or empties it once its bytes are
-// kept, by the rules of the file's opening.
-SettingsDestination create_settings_file(const OpeningNotice& notice = nullptr);
+// kept, by the rules of the file's opening. `directory` is the current one
+// as shown, when the caller has it already.
+SettingsDestination create_settings_file(const OpeningNotice& notice = nullptr, std::string directory = {});
 
 }  // namespace qelini

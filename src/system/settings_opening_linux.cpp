@@ -464,15 +464,21 @@ OpenedSettingsFile open_settings_file(const std::string& name, const LeaseWaitNo
 
 // Through /proc the open reaches the file held, so a name changed since the
 // opening (a link or another file put in its place) is never read; without
-// /proc the name is opened and compared.
+// /proc such a change is told as one.
 int open_opened_for_reading(const OpenedSettingsFile& opened, UniqueDescriptor& reader) {
+    // By the name first, the shorter way, checked to be the same file.
+    const int by_name = open_for_reading(opened.found_in, opened.found_name, opened.facts, reader);
+    if (by_name == 0) {
+        return 0;
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(opened.file.get());
     reader = open_at(AT_FDCWD, self.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (!reader) {
         if (errno != ENOENT) {
             return errno;
         }
-        return open_for_reading(opened.found_in, opened.found_name, opened.facts, reader);
+        // No /proc: a name that is gone or a link now leads elsewhere too.
+        return by_name == ENOENT || by_name == ELOOP ? name_led_elsewhere : by_name;
     }
     FileFacts found{};
     if (const int error = facts_of(reader.get(), found); error != 0) {

@@ -436,8 +436,9 @@ TEST_F(OldSettingsCopy, AFileSwappedInBeforeTheReadIsNotKept) {
         ASSERT_TRUE(opened.file);
         put("swapped-in", swapped_in);
         ASSERT_EQ(rename("swapped-in", "qel.ini"), 0);
+        // The name, then the file held through /proc, which is not there.
         const FaultPlan plan(without_proc
-                                 ? std::vector<Fault>{{.call = Call::open_for_reading, .nth = 1, .error = ENOENT}}
+                                 ? std::vector<Fault>{{.call = Call::open_for_reading, .nth = 2, .error = ENOENT}}
                                  : std::vector<Fault>{});
         const KeptSettings kept = keep_old_settings(opened, "DIR");
         EXPECT_EQ(kept.refusal, without_proc ? "qel.ini no longer led to the file the run had opened, so nothing "

@@ -94,7 +94,7 @@ TEST_F(SetRaces, WhatHappensToTheFileBetweenItsReadingAndItsOpeningIsToldAndNoth
          .names_after = {"qel.ini"},
          .settings_after = changed_settings},
         {.name = "not readable any more once open",
-         .faults = {{.call = Call::open_for_reading, .nth = 2, .error = EACCES}},
+         .faults = {{.call = Call::open_for_reading, .nth = 2, .times = 0, .error = EACCES}},
          .status = exit_settings_failed,
          .errors = "qelini: cannot set qel.ini: Permission denied\n",
          .names_after = {"qel.ini"},
