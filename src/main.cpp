@@ -76,7 +76,7 @@ int run(int argc, char** argv) {
     // says so too: nothing was changed. The line is there before any stop
     // can find the handler.
     const std::string directory = qelini::current_directory_shown();
-    qelini::os::set_stop_line(qelini::unchanged_stop_line(directory));
+    qelini::os::set_stop_line(qelini::unchanged_stop_line(qelini::SettingsFile::file_name, directory));
     qelini::os::prepare_signals();
     return qelini::run_program(console, [&console, &directory] {
         return qelini::create_settings_file([&console](const std::string& message) { console.say(message); },

@@ -90,15 +90,14 @@ ChangedSettings planned(const std::string& bytes, const std::vector<SettingChang
 
 // FILE opened by the rules of a run, read once, kept in FILE.old, then
 // emptied in place and written with one write.
-ChangedSettings change_file(const std::string& name, const std::vector<SettingChange>& changes,
-                            std::vector<std::string>& notes, Stop& stop, Console& console) {
+ChangedSettings change_file(const std::string& name, const std::string& directory,
+                            const std::vector<SettingChange>& changes, std::vector<std::string>& notes, Stop& stop,
+                            Console& console) {
     const std::string called = shown_name(name);
-    const std::string directory = current_directory_shown();
     const auto refuse = [&](const std::string& why) {
         stop = {exit_settings_failed, "cannot set " + called + ": " + why};
     };
-    const std::string unchanged =
-        "qelini: stopped before " + called + " in " + directory + " was changed; it is as it was\n";
+    const std::string unchanged = unchanged_stop_line(name, directory);
     os::set_stop_line(unchanged);
     // A lease is waited for as a run waits, with its notice. FILE may have
     // gone since it was read: the file the opening then creates is removed
@@ -219,8 +218,9 @@ int run_set_mode(const CommandLine& line, Console& console) {
     // file that needs no change or cannot be changed. A stop during the
     // read's lease wait already says that nothing was changed.
     const std::string called = shown_name(name);
-    const std::string in_directory = called + " in " + current_directory_shown();
-    os::set_stop_line("qelini: stopped before " + in_directory + " was changed; it is as it was\n");
+    const std::string directory = current_directory_shown();
+    const std::string in_directory = called + " in " + directory;
+    os::set_stop_line(unchanged_stop_line(name, directory));
     os::prepare_signals();
     const os::ReadOutcome before = read_settings_file(
         name.c_str(), [&](long seconds) { console.say(lease_wait_text(in_directory, seconds)); },
@@ -237,7 +237,7 @@ int run_set_mode(const CommandLine& line, Console& console) {
         return stop.status;
     }
     std::vector<std::string> notes;
-    const ChangedSettings changed = change_file(name, changes, notes, stop, console);
+    const ChangedSettings changed = change_file(name, directory, changes, notes, stop, console);
     for (const std::string& note : notes) {
         console.say(note);
     }

@@ -170,10 +170,9 @@ int empty(const os::OpenedSettingsFile& opened, const std::string& whereabouts) 
 
 }  // namespace
 
-std::string unchanged_stop_line(const std::string& directory) {
+std::string unchanged_stop_line(const std::string& name, const std::string& directory) {
     return "qelini: " +
-           old_settings_text(
-               {.kind = OldSettingsFinding::Kind::unchanged, .name = SettingsFile::file_name, .directory = directory}) +
+           old_settings_text({.kind = OldSettingsFinding::Kind::unchanged, .name = name, .directory = directory}) +
            "\n";
 }
 
@@ -183,7 +182,7 @@ SettingsDestination create_settings_file(const OpeningNotice& notice, std::strin
         directory = current_directory_shown();
     }
     const std::string shown = name + " in " + directory;
-    const std::string unchanged = unchanged_stop_line(directory);
+    const std::string unchanged = unchanged_stop_line(name, directory);
     os::set_stop_line(unchanged);
     os::LeaseWaitNotice lease_wait;
     if (notice) {

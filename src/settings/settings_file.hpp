@@ -69,9 +69,9 @@ using OpeningNotice = std::function<void(const std::string& message)>;
 // file `name` (as shown), at most `seconds` long (-1: unknown).
 std::string lease_wait_text(const std::string& name, long seconds);
 
-// What a stop says before the opening has changed anything in `directory`
-// (the current directory, as shown).
-std::string unchanged_stop_line(const std::string& directory);
+// What a stop says before the opening has changed the file `name` (qel.ini,
+// or --set's FILE) in `directory` (the current directory, as shown).
+std::string unchanged_stop_line(const std::string& name, const std::string& directory);
 
 // Creates qel.ini in the current directory, or empties it once its bytes are
 // kept, by the rules of the file's opening. `directory` is the current one

@@ -40,6 +40,7 @@
 #include <limits>
 #include <string>
 
+#include "system/descriptor_path_linux.hpp"
 #include "system/file_facts_posix.hpp"
 #include "system/group_membership_posix.hpp"
 #include "system/path_walk_linux.hpp"
@@ -141,7 +142,7 @@ bool open_breaking_lease(const PathWalk& walk, OpenedName& opened, const LeaseWa
     }
     // Through /proc the open reaches the file looked at, whatever the name
     // leads to by now; without /proc the name is opened and compared.
-    const std::string self = "/proc/self/fd/" + std::to_string(looked_at.get());
+    const std::string self = descriptor_path(looked_at.get());
     UniqueDescriptor file;
     do {
         // A hang-up, caught without SA_RESTART, ends the wait: with nobody
@@ -471,7 +472,7 @@ int open_opened_for_reading(const OpenedSettingsFile& opened, UniqueDescriptor& 
     if (by_name == 0) {
         return 0;
     }
-    const std::string self = "/proc/self/fd/" + std::to_string(opened.file.get());
+    const std::string self = descriptor_path(opened.file.get());
     reader = open_at(AT_FDCWD, self.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK);
     if (!reader) {
         if (errno != ENOENT) {

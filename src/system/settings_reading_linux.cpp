@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "system/descriptor_path_linux.hpp"
 #include "system/descriptors.hpp"
 #include "system/path_walk_linux.hpp"
 #include "system/settings_reading.hpp"
@@ -107,7 +108,7 @@ FileProblem refused_unopened(const PathWalk& walk, ReadKinds kinds) {
 // /proc reaches that very file, whatever the name leads to by now; without
 // /proc the name is opened and compared.
 UniqueDescriptor open_again_blocking(const PathWalk& walk, const UniqueDescriptor& looked_at) {
-    const std::string self = "/proc/self/fd/" + std::to_string(looked_at.get());
+    const std::string self = descriptor_path(looked_at.get());
     UniqueDescriptor file = open_at(AT_FDCWD, self.c_str(), O_RDONLY | O_NOCTTY);
     if (!file && errno == ENOENT) {
         file = open_at(walk.directory(), walk.last_name().c_str(), O_RDONLY | O_NOFOLLOW | O_NOCTTY);

@@ -89,8 +89,7 @@ FileProblem check_by_walk(const struct stat& file, const SettingsName& held) {
     if (S_ISLNK(named.st_mode)) {
         // A link the walk could not look at to follow it (no descriptor
         // left): where it leads is not known, not another file.
-        const UniqueDescriptor looked_at =
-            open_at(walk.directory(), walk.last_name().c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        const UniqueDescriptor looked_at = open_at(walk.directory(), walk.last_name().c_str(), O_PATH | O_NOFOLLOW);
         FileProblem unchecked = problem(Kind::unchecked_link, looked_at ? EAGAIN : errno);
         unchecked.cause = Kind::call_failed;
         return unchecked;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <string>
 
+#include "system/descriptor_path_linux.hpp"
 #include "system/directory_files.hpp"
 #include "system/open_at_posix.hpp"
 #include "system/system_calls.hpp"
@@ -21,7 +22,7 @@ int link_unnamed_file(int descriptor, const Directory& directory, const std::str
     if (calls().linkat(descriptor, "", directory.descriptor.get(), name.c_str(), AT_EMPTY_PATH) == 0) {
         return 0;
     }
-    const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+    const std::string self = descriptor_path(descriptor);
     if (calls().linkat(AT_FDCWD, self.c_str(), directory.descriptor.get(), name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
         return 0;
     }
