@@ -97,8 +97,9 @@ ChangedSettings change_file(const std::string& name, const std::string& director
     const auto refuse = [&](const std::string& why) {
         stop = {exit_settings_failed, "cannot set " + called + ": " + why};
     };
+    // The line in force says so already (run_set_mode set it); the opening
+    // puts it back once it has removed a file it created.
     const std::string unchanged = unchanged_stop_line(name, directory);
-    os::set_stop_line(unchanged);
     // A lease is waited for as a run waits, with its notice. FILE may have
     // gone since it was read: the file the opening then creates is removed
     // again below, and a stop meanwhile says it is there.
