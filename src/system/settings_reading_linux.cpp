@@ -6,9 +6,9 @@
 #include <sys/statfs.h>
 #include <sys/sysmacros.h>
 
-#include <array>
 #include <cerrno>
 #include <charconv>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -218,8 +218,8 @@ int descriptor_number(std::string_view text) {
 // open files of /proc/self, /proc/thread-self or this process's number.
 // -1 for any other name.
 int descriptor_named(std::string_view name) {
-    constexpr std::array<std::string_view, 3> standard = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
-    for (std::size_t descriptor = 0; descriptor < standard.size(); ++descriptor) {
+    constexpr std::string_view standard[] = {"/dev/stdin", "/dev/stdout", "/dev/stderr"};
+    for (std::size_t descriptor = 0; descriptor < std::size(standard); ++descriptor) {
         if (name == standard[descriptor]) {
             return static_cast<int>(descriptor);
         }

@@ -207,6 +207,8 @@ TEST(SettingsReading, StandardInputAndDescriptorsAsAShellGivesThem) {
          255, "",
          "qelini: cannot read /proc/PID/fd/5: it is a link of /proc to a file that a process has open; its text is "
          "no path to that file, so it is not followed\n"},
+        {"--show /dev/stderr of a file given on descriptor 2", settings + "\"$qelini\" --show /dev/stderr 2< d", 0,
+         "/dev/stderr: 13 lines\nline 1: gamemode 1: ", ""},
         {"--show /dev/fd/3, not given", "exec 3<&-\n\"$qelini\" --show /dev/fd/3", 255, "",
          "qelini: cannot read /dev/fd/3: Bad file descriptor\n"},
     };
