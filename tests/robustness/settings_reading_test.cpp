@@ -209,6 +209,13 @@ TEST(SettingsReading, StandardInputAndDescriptorsAsAShellGivesThem) {
          "no path to that file, so it is not followed\n"},
         {"--show /dev/stderr of a file given on descriptor 2", settings + "\"$qelini\" --show /dev/stderr 2< d", 0,
          "/dev/stderr: 13 lines\nline 1: gamemode 1: ", ""},
+        // The size limit as for a named file: 1 MiB is read, one byte more is not.
+        {"--show of 1 MiB on descriptor 5",
+         "head -c 1048576 /dev/zero | tr '\\0' '\\n' > big\n\"$qelini\" --show /dev/fd/5 5< big | head -c 26", 0,
+         "/dev/fd/5: 1048576 lines\nl", ""},
+        {"--show of 1 MiB and a byte on descriptor 5",
+         "head -c 1048576 /dev/zero | tr '\\0' '\\n' > big\nprintf x >> big\n\"$qelini\" --show /dev/fd/5 5< big", 255,
+         "", "qelini: cannot read /dev/fd/5: it is larger than 1 MiB; a settings file is far smaller\n"},
         {"--show /dev/fd/3, not given", "exec 3<&-\n\"$qelini\" --show /dev/fd/3", 255, "",
          "qelini: cannot read /dev/fd/3: Bad file descriptor\n"},
     };
